@@ -1,0 +1,47 @@
+// Writes the demo mission template and default mission file into a run folder's data/:
+// a text header that says what the file is, deterministic filler, and a mission record at
+// the patch offset, as a real mission file has one there.
+
+#include "installer/MissionRecord.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool WriteDemo(const std::string& path, const std::string& header) {
+    using installer::MissionPatchOffset;
+    using installer::TMissionRecord;
+    std::vector<char> bytes(MissionPatchOffset + TMissionRecord::kSize + 4096);
+    std::uint32_t seed = 2005;
+    for (char& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<char>(seed >> 24);
+    }
+    std::copy(header.begin(), header.end(), bytes.begin());
+    const auto& row = installer::MapTable[0];
+    const TMissionRecord record = TMissionRecord::From(row.levelPath, row.mission);
+    std::copy(record.bytes.begin(), record.bytes.end(), bytes.begin() + MissionPatchOffset);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_demo_data TEMPLATE DEFAULT\n");
+        return 2;
+    }
+    if (!WriteDemo(argv[1], "Tamarvell demo mission template\n") ||
+        !WriteDemo(argv[2], "Tamarvell demo default mission file\n")) {
+        std::perror("make_demo_data");
+        return 1;
+    }
+    return 0;
+}

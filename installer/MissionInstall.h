@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ProgressBar.h"
+
+#include <optional>
+#include <string>
+
+namespace installer {
+
+// How often the bar is told it is full before it goes back to 0.
+inline constexpr int kFullBarUpdates = 35000;
+
+// Installs the map of the selected list entry (none: nothing selected) as the game's mission
+// file: patches the template, then replaces the game file with a copy in one step. Nothing is
+// changed until every check has passed; a failure leaves the game file as it was.
+// Does nothing before a game is chosen.
+void Make(const std::optional<std::string>& selectedEntry, ProgressBar& bar);
+
+// Puts the default mission file back as the game's mission file, in one step.
+// Does nothing before a game is chosen.
+void Restore(ProgressBar& bar);
+
+} // namespace installer

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace installer {
+
+// The installer's state for one run. The window is its only writer, through the functions
+// below; tests start each case from a fresh value.
+struct TInstallerState {
+    // The user has confirmed a file in the open dialog at least once.
+    bool GameChosen = false;
+    // The game's level folder; ends with a separator once set.
+    std::string LevelDir;
+    // The working directory read at the activation reset.
+    std::string HomeDir;
+};
+
+TInstallerState& State();
+
+// The game's level folder for the chosen executable: its folder plus "data\_lvl_pc\".
+std::string LevelFolderOf(std::string_view executable);
+
+// Empties LevelDir and sets HomeDir to the current directory; GameChosen is kept.
+void ActivationReset();
+// Sets GameChosen and derives LevelDir from the chosen executable.
+void ChooseGame(std::string_view executable);
+
+// The three files of Make and Restore, built afresh from the state on each call.
+std::string GameMissionFile();
+std::string TemplateFile();
+std::string DefaultMissionFile();
+
+} // namespace installer

@@ -1,0 +1,35 @@
+#include "Faults.h"
+
+#include <array>
+#include <utility>
+
+namespace installer::platform::faults {
+
+namespace {
+struct Armed {
+    int code = 0;
+    int skip = 0;
+};
+std::array<Armed, static_cast<std::size_t>(Op::Rename) + 1> armed;
+} // namespace
+
+void Arm(Op op, int code, int skip) {
+    armed[static_cast<std::size_t>(op)] = {code, skip};
+}
+
+void Clear() {
+    armed = {};
+}
+
+int Take(Op op) {
+    Armed& a = armed[static_cast<std::size_t>(op)];
+    if (a.code == 0)
+        return 0;
+    if (a.skip > 0) {
+        --a.skip;
+        return 0;
+    }
+    return std::exchange(a.code, 0);
+}
+
+} // namespace installer::platform::faults

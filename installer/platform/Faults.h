@@ -1,0 +1,41 @@
+#pragma once
+
+// Fault points of the platform layer. A test build (TAMARVELL_FAULTS) makes each point fail
+// on demand with an I/O code, so tests reach every error path on real files; in the product
+// the points compile to nothing.
+
+#include "../IoError.h"
+
+namespace installer::platform::faults {
+
+enum class Op {
+    Open,
+    Size,
+    Seek,
+    Write,
+    Read,
+    Close,
+    CreateTemp,
+    CopyData,
+    Flush,
+    Rename,
+};
+
+// The call of op after `skip` further calls fails with code; one fault per op at a time.
+void Arm(Op op, int code, int skip = 0);
+void Clear();
+// The armed code when this call of op is to fail, else 0.
+int Take(Op op);
+
+} // namespace installer::platform::faults
+
+#ifdef TAMARVELL_FAULTS
+#define TAMARVELL_FAULT_POINT(op)                                                                  \
+    do {                                                                                           \
+        if (int fault_ =                                                                           \
+                ::installer::platform::faults::Take(::installer::platform::faults::Op::op))        \
+            throw ::installer::IoError(fault_);                                                    \
+    } while (0)
+#else
+#define TAMARVELL_FAULT_POINT(op) ((void)0)
+#endif

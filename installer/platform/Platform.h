@@ -1,0 +1,76 @@
+#pragma once
+
+// The one place where the installer reaches the system. Paths are the installer's own texts
+// (backslash-separated, built by concatenation); each implementation hands them to its file
+// system. Every failure throws IoError with the code of the error box's table, or InstallError.
+// One implementation file per system is chosen by the build; callers hold no #ifdef.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace installer::platform {
+
+// The process's current directory, as the system reports it.
+std::string CurrentDirectory();
+
+// True when something that is not a folder exists at path. Never throws.
+bool FileExists(const std::string& path);
+
+// The path a Windows game would open for path. Windows ignores case already, so there it is
+// path itself; on POSIX each component that does not exist as spelled becomes the one entry of
+// its folder that matches it without regard to case (none or several: spelled as given).
+std::string GamePath(const std::string& path);
+
+enum class Access { Read, ReadWrite };
+
+// An open file; closes itself quietly unless Close() already did. Move-only.
+class File {
+  public:
+    File() = default;
+    explicit File(std::intptr_t handle) : handle_(handle) {}
+    File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    bool isOpen() const { return handle_ != kNone; }
+    std::intptr_t handle() const { return handle_; }
+    // Gives up ownership: the caller closes the handle.
+    std::intptr_t release();
+
+    static constexpr std::intptr_t kNone = -1;
+
+  private:
+    std::intptr_t handle_ = kNone;
+};
+
+// Opens an existing file; never creates one. ReadWrite is shared with other processes.
+File OpenExisting(const std::string& path, Access access);
+std::uint64_t FileSize(File& file);
+void Seek(File& file, std::uint64_t offset);
+// Writes all of data; fewer bytes written throw IoError(101).
+void Write(File& file, const void* data, std::size_t size);
+// Reads up to size bytes; returns 0 only at the end of the file.
+std::size_t Read(File& file, void* data, std::size_t size);
+// Closes and reports the close's own failure.
+void Close(File& file);
+
+// Throws IoError(5) when an existing file at path may not be replaced: it is read-only (on
+// POSIX: its mode grants nobody write permission, which stops root too). A missing file passes;
+// a missing folder on the way throws IoError(3).
+void CheckReplaceable(const std::string& path);
+
+// Makes target a complete copy of source in one step: the data goes to a new file beside
+// target, is flushed to disk, and is renamed over target. Whatever fails, target keeps what
+// it held before and no temporary file is left.
+void ReplaceWithCopy(const std::string& source, const std::string& target);
+
+// Starts the game's executable with its own folder as working directory, detached from this
+// process. owner is the native window that owns any message the system shows, or null.
+// Throws InstallError naming the file when nothing could be started.
+void StartGame(const std::string& executable, void* owner);
+
+} // namespace installer::platform

@@ -1,0 +1,293 @@
+#include "Platform.h"
+
+#include "../IoError.h"
+#include "Faults.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace installer::platform {
+
+namespace {
+
+std::string Native(const std::string& path) {
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return native;
+}
+
+std::string ParentOf(const std::string& native) {
+    const std::size_t slash = native.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+bool IsFolder(const std::string& native) {
+    struct stat info;
+    return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The error box's code for errno after a call on native failed.
+int CodeFor(int error, const std::string& native) {
+    switch (error) {
+    case ENOENT:
+        // Windows tells a missing file (2) from a missing folder on the way (3).
+        return IsFolder(ParentOf(native)) ? 2 : 3;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return 3;
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return 5;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+        return 101;
+    default:
+        return error;
+    }
+}
+
+[[noreturn]] void Fail(const std::string& native) {
+    throw IoError(CodeFor(errno, native));
+}
+
+int Fd(const File& file) {
+    return static_cast<int>(file.handle());
+}
+
+// A new file beside a target, removed again unless Commit() renamed it over the target.
+class TempFile {
+  public:
+    explicit TempFile(const std::string& target) : target_(target) {
+        const std::string stem = ParentOf(target) + "/." + target.substr(target.rfind('/') + 1) +
+                                 ".tamarvell-" + std::to_string(::getpid()) + "-";
+        for (int attempt = 0;; ++attempt) {
+            path_ = stem + std::to_string(attempt);
+            TAMARVELL_FAULT_POINT(CreateTemp);
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                file_ = File(fd);
+                return;
+            }
+            if (errno != EEXIST || attempt == 100) {
+                const int error = errno;
+                path_.clear();
+                throw IoError(CodeFor(error, target));
+            }
+        }
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        file_ = File();
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+    }
+
+    File& file() { return file_; }
+
+    void Commit() {
+        TAMARVELL_FAULT_POINT(Flush);
+        if (::fsync(Fd(file_)) != 0)
+            Fail(target_);
+        Close(file_);
+        TAMARVELL_FAULT_POINT(Rename);
+        if (::rename(path_.c_str(), target_.c_str()) != 0)
+            Fail(target_);
+        path_.clear();
+        // The rename itself reaches the disk with its folder.
+        File folder(::open(ParentOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.isOpen() && ::fsync(Fd(folder)) != 0 && errno != EINVAL)
+            Fail(target_);
+    }
+
+  private:
+    std::string target_;
+    std::string path_;
+    File file_;
+};
+
+void WriteAll(int fd, const char* data, std::size_t size, const std::string& native) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            Fail(native);
+        if (written == 0)
+            throw IoError(101);
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+} // namespace
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (isOpen())
+            ::close(Fd(*this));
+        handle_ = std::exchange(other.handle_, kNone);
+    }
+    return *this;
+}
+
+File::~File() {
+    if (isOpen())
+        ::close(Fd(*this));
+}
+
+std::intptr_t File::release() {
+    return std::exchange(handle_, kNone);
+}
+
+std::string CurrentDirectory() {
+    std::vector<char> buffer(PATH_MAX);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            throw IoError(CodeFor(errno, "."));
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return ::stat(Native(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string GamePath(const std::string& path) {
+    const std::string native = Native(path);
+    std::string resolved;
+    std::size_t at = 0;
+    if (!native.empty() && native[0] == '/') {
+        resolved = "/";
+        at = 1;
+    }
+    bool resolving = true;
+    while (at <= native.size()) {
+        std::size_t end = native.find('/', at);
+        if (end == std::string::npos)
+            end = native.size();
+        std::string part = native.substr(at, end - at);
+        const std::string folder = resolved.empty() ? "." : resolved;
+        struct stat info;
+        if (resolving && !part.empty() && part != "." && part != ".." &&
+            ::lstat((resolved + part).c_str(), &info) != 0) {
+            std::string match;
+            int matches = 0;
+            if (std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+                dir) {
+                while (const dirent* entry = ::readdir(dir.get())) {
+                    if (::strcasecmp(entry->d_name, part.c_str()) == 0) {
+                        match = entry->d_name;
+                        ++matches;
+                    }
+                }
+            }
+            if (matches == 1)
+                part = match;
+            else
+                resolving = false;
+        }
+        resolved += part;
+        if (end < native.size())
+            resolved += '/';
+        at = end + 1;
+    }
+    return resolved;
+}
+
+File OpenExisting(const std::string& path, Access access) {
+    const std::string native = Native(path);
+    TAMARVELL_FAULT_POINT(Open);
+    const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    const int fd = ::open(native.c_str(), flags);
+    if (fd < 0)
+        Fail(native);
+    return File(fd);
+}
+
+std::uint64_t FileSize(File& file) {
+    TAMARVELL_FAULT_POINT(Size);
+    struct stat info;
+    if (::fstat(Fd(file), &info) != 0)
+        throw IoError(CodeFor(errno, ""));
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+void Seek(File& file, std::uint64_t offset) {
+    TAMARVELL_FAULT_POINT(Seek);
+    if (::lseek(Fd(file), static_cast<off_t>(offset), SEEK_SET) < 0)
+        throw IoError(CodeFor(errno, ""));
+}
+
+void Write(File& file, const void* data, std::size_t size) {
+    TAMARVELL_FAULT_POINT(Write);
+    WriteAll(Fd(file), static_cast<const char*>(data), size, "");
+}
+
+std::size_t Read(File& file, void* data, std::size_t size) {
+    TAMARVELL_FAULT_POINT(Read);
+    for (;;) {
+        const ssize_t count = ::read(Fd(file), data, size);
+        if (count >= 0)
+            return static_cast<std::size_t>(count);
+        if (errno != EINTR)
+            throw IoError(CodeFor(errno, ""));
+    }
+}
+
+void Close(File& file) {
+    TAMARVELL_FAULT_POINT(Close);
+    // The descriptor is gone whatever close() reports, so it is never closed twice.
+    if (::close(static_cast<int>(file.release())) != 0)
+        throw IoError(CodeFor(errno, ""));
+}
+
+void CheckReplaceable(const std::string& path) {
+    const std::string native = Native(path);
+    struct stat info;
+    if (::stat(native.c_str(), &info) != 0) {
+        // A missing file may be created; a missing folder on the way stops here, untouched.
+        const int code = CodeFor(errno, native);
+        if (code == 2)
+            return;
+        throw IoError(code);
+    }
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        throw IoError(5);
+}
+
+void ReplaceWithCopy(const std::string& source, const std::string& target) {
+    File from = OpenExisting(source, Access::Read);
+    const std::string native = Native(target);
+    TempFile temp(native);
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        TAMARVELL_FAULT_POINT(CopyData);
+        const std::size_t count = Read(from, buffer.data(), buffer.size());
+        if (count == 0)
+            break;
+        WriteAll(Fd(temp.file()), buffer.data(), count, native);
+    }
+    Close(from);
+    temp.Commit();
+}
+
+} // namespace installer::platform

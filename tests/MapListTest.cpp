@@ -1,0 +1,127 @@
+#include "TempFolder.h"
+
+#include "installer/IoError.h"
+#include "installer/MapList.h"
+#include "installer/platform/Faults.h"
+
+#include <gtest/gtest.h>
+
+namespace tamarvell::test {
+namespace {
+
+using Entries = std::vector<std::string>;
+namespace faults = installer::platform::faults;
+
+class MapList : public TempFolder {
+  protected:
+    void WriteList(const std::string& bytes) { WriteBytes(root / "data" / "list.bft", bytes); }
+
+    Entries Load() {
+        Entries entries;
+        installer::LoadMapList([&](const std::string& entry) { entries.push_back(entry); });
+        return entries;
+    }
+
+    // The code of the IoError that Load throws, with the entries it added before.
+    int LoadFailing(Entries& entries) {
+        try {
+            installer::LoadMapList([&](const std::string& entry) { entries.push_back(entry); });
+        } catch (const installer::IoError& error) {
+            return error.code();
+        }
+        ADD_FAILURE() << "no IoError";
+        return 0;
+    }
+};
+
+TEST_F(MapList, ReadsEntriesByTheFileRules) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        Entries entries;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"two entries", "cor#dag#", {"cor", "dag"}},
+        {"one per line, CR LF", "cor#\r\ndag#\r\nkas#\r\n", {"cor", "dag", "kas"}},
+        {"one per line, LF", "cor#\ndag#\n", {"cor", "dag"}},
+        {"line breaks inside an entry", "co\r\nr#", {"cor"}},
+        {"text after the last #", "cor#dag", {"cor"}},
+        {"empty entries", "##cor##", {"", "", "cor", ""}},
+        {"35 characters cut to 30", std::string(35, 'a') + "#", {std::string(30, 'a')}},
+        {"line breaks do not count toward 30",
+         std::string(29, 'a') + "\r\n" + "bc#",
+         {std::string(29, 'a') + "b"}},
+        {"control-Z ends the file", "cor#dag\x1a#kas#", {"cor"}},
+        {"byte 0 ends an entry's text", std::string("co\0rx#dag#", 10), {"co", "dag"}},
+        {"spaces stay", " mos eisley #", {" mos eisley "}},
+        {"8-bit bytes stay", "caf\xe9#", {"caf\xe9"}},
+    };
+    for (const auto& c : cases) {
+        WriteList(c.bytes);
+        EXPECT_EQ(Load(), c.entries) << c.name;
+    }
+}
+
+TEST_F(MapList, KeepsFileOrderForManyEntries) {
+    std::string bytes;
+    Entries expected;
+    for (int i = 300; i > 0; --i) {
+        expected.push_back("map " + std::to_string(i));
+        bytes += expected.back() + "#\r\n";
+    }
+    WriteList(bytes);
+    EXPECT_EQ(Load(), expected);
+}
+
+TEST_F(MapList, MissingFileAndMissingFolderHaveTheirCodes) {
+    Entries entries;
+    EXPECT_EQ(LoadFailing(entries), 3) << "no data folder";
+    fs::create_directories(root / "data");
+    EXPECT_EQ(LoadFailing(entries), 2) << "no list file";
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(installer::IoErrorText(2), "File not found");
+    EXPECT_EQ(installer::IoErrorText(3), "Invalid filename");
+}
+
+TEST_F(MapList, AFailedReadKeepsTheEntriesBeforeIt) {
+    std::string bytes;
+    while (bytes.size() < 200 * 1024)
+        bytes += "cor#";
+    WriteList(bytes);
+    faults::Arm(faults::Op::Read, 5, 1);
+    Entries entries;
+    EXPECT_EQ(LoadFailing(entries), 5);
+    EXPECT_FALSE(entries.empty());
+    EXPECT_LT(entries.size(), bytes.size() / 4);
+    EXPECT_EQ(entries.front(), "cor");
+}
+
+TEST_F(MapList, AFailedCloseIsReported) {
+    WriteList("cor#");
+    faults::Arm(faults::Op::Close, 101);
+    Entries entries;
+    EXPECT_EQ(LoadFailing(entries), 101);
+    EXPECT_EQ(entries, Entries{"cor"});
+}
+
+TEST(IoErrorText, FollowsTheTable) {
+    const std::pair<int, const char*> cases[] = {
+        {2, "File not found"},
+        {3, "Invalid filename"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {100, "Read beyond end of file"},
+        {101, "Disk full"},
+        {106, "Invalid numeric input"},
+        {32, "I/O error 32"},
+        {0, "I/O error 0"},
+    };
+    for (const auto& [code, text] : cases) {
+        EXPECT_EQ(installer::IoErrorText(code), text);
+        EXPECT_STREQ(installer::IoError(code).what(), text);
+        EXPECT_EQ(installer::IoError(code).code(), code);
+    }
+}
+
+} // namespace
+} // namespace tamarvell::test

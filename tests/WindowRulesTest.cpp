@@ -1,0 +1,97 @@
+#include "ui/common/WindowRules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Entries = std::vector<std::string>;
+
+TEST(ApplicationTitle, IsTheFileNameCutAtTheFirstDotInLowerCaseButTheFirst) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\Games\\Tamarvell\\Tamarvell.exe", "Tamarvell"},
+        {"C:\\x\\TAMARVELL.EXE", "Tamarvell"},
+        {"/opt/tamarvell/Tamarvell", "Tamarvell"},
+        {"/opt/tamarvell/tamarvell", "tamarvell"},
+        {"C:\\x\\my.tool.exe", "my"},
+        {"C:\\x\\MY.TOOL.EXE", "My"},
+        {"Tamarvell.exe", "Tamarvell"},
+        {"C:\\x\\.hidden", ""},
+        {"", ""},
+    };
+    for (const auto& [path, title] : cases)
+        EXPECT_EQ(ui::ApplicationTitle(path), title) << path;
+}
+
+TEST(ErrorBoxText, AddsAPeriodOnlyAfterCharactersAboveIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"File not found", "File not found."},
+        {"I/O error 32", "I/O error 32."},
+        {"Stop!", "Stop!"},
+        {"Stop ", "Stop "},
+        {"(see above)", "(see above)"},
+        {"Done.", "Done."},
+        {"a/", "a/."},
+        {"No mission is known for the map \"xyz\"", "No mission is known for the map \"xyz\""},
+        {"", ""},
+        {"caf\xe9", "caf\xe9."},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(ui::ErrorBoxText(text), shown) << text;
+}
+
+TEST(GuardDropDown, LeavesAnEntrySelectedAndShownExactly) {
+    const Entries maps{"coruscant", "dagobah", "kashyyyk"};
+    const struct {
+        const char* name;
+        Entries entries;
+        int selected;
+        const char* field;
+        int select;
+        std::optional<std::string> replace;
+    } cases[] = {
+        {"in step", maps, 1, "dagobah", 1, std::nullopt},
+        {"typed text", maps, 1, "dagobahx", 1, "dagobah"},
+        {"nothing selected", maps, -1, "", 0, "coruscant"},
+        {"nothing selected, field matches", maps, -1, "coruscant", 0, std::nullopt},
+        {"selection out of range", maps, 7, "x", 0, "coruscant"},
+        {"empty list", {}, -1, "typed", -1, ""},
+        {"empty list, empty field", {}, -1, "", -1, std::nullopt},
+        {"empty entry", {"", "cor"}, 0, "x", 0, ""},
+    };
+    for (const auto& c : cases) {
+        const ui::GuardOutcome outcome = ui::GuardDropDown(c.entries, c.selected, c.field);
+        EXPECT_EQ(outcome.select, c.select) << c.name;
+        EXPECT_EQ(outcome.replaceField, c.replace) << c.name;
+    }
+}
+
+TEST(AutoComplete, PicksTheFirstEntryThatBeginsWithTheTypedText) {
+    const Entries maps{"coruscant", "dagobah", "Kashyyyk", "kamino", "mos eisley", "mustafar"};
+    const struct {
+        const char* name;
+        const char* field;
+        std::size_t start, length;
+        char typed;
+        std::optional<int> select;
+        std::size_t typedUpTo;
+    } cases[] = {
+        {"whole field highlighted", "coruscant", 0, 9, 'k', 2, 1},
+        {"case does not matter", "coruscant", 0, 9, 'K', 2, 1},
+        {"list order, not best match", "k", 1, 0, 'a', 2, 2},
+        {"after the highlighted part's start", "mustafar", 1, 7, 'o', 4, 2},
+        {"nothing highlighted: whole field", "mo", 2, 0, 's', 4, 3},
+        {"no match", "coruscant", 0, 9, 'z', std::nullopt, 0},
+        {"no match past the entry", "dagobah", 7, 0, 'x', std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        const auto completion = ui::AutoComplete(maps, c.field, c.start, c.length, c.typed);
+        ASSERT_EQ(completion.has_value(), c.select.has_value()) << c.name;
+        if (completion) {
+            EXPECT_EQ(completion->select, *c.select) << c.name;
+            EXPECT_EQ(completion->typedUpTo, c.typedUpTo) << c.name;
+        }
+    }
+    EXPECT_FALSE(ui::AutoComplete({}, "", 0, 0, 'a'));
+}
+
+} // namespace

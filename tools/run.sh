@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Tamarvell and starts it in its run folder, which holds the
+# demo data and a demo game. Usage: bash tools/run.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release
+cd build/release/run
+exec ./Tamarvell

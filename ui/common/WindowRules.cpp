@@ -1,0 +1,62 @@
+#include "WindowRules.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ui {
+
+namespace {
+
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char a, char b) { return Lower(a) == Lower(b); });
+}
+
+} // namespace
+
+std::string ApplicationTitle(std::string_view executablePath) {
+    std::string_view name = executablePath;
+    if (const std::size_t separator = name.find_last_of("\\/"); separator != name.npos)
+        name.remove_prefix(separator + 1);
+    name = name.substr(0, name.find('.'));
+    std::string title(name);
+    std::transform(title.begin() + (title.empty() ? 0 : 1), title.end(),
+                   title.begin() + (title.empty() ? 0 : 1), Lower);
+    return title;
+}
+
+std::string ErrorBoxText(std::string_view errorText) {
+    std::string text(errorText);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
+GuardOutcome GuardDropDown(const std::vector<std::string>& entries, int selected,
+                           std::string_view field) {
+    const bool valid = selected >= 0 && static_cast<std::size_t>(selected) < entries.size();
+    const int select = valid ? selected : (entries.empty() ? -1 : 0);
+    const std::string_view text = select < 0 ? std::string_view() : entries[select];
+    if (field == text)
+        return {select, std::nullopt};
+    return {select, std::string(text)};
+}
+
+std::optional<Completion> AutoComplete(const std::vector<std::string>& entries,
+                                       std::string_view field, std::size_t highlightStart,
+                                       std::size_t highlightLength, char typed) {
+    std::string typedText(highlightLength > 0 ? field.substr(0, highlightStart) : field);
+    typedText += typed;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (BeginsWithIgnoringCase(entries[i], typedText))
+            return Completion{static_cast<int>(i), typedText.size()};
+    }
+    return std::nullopt;
+}
+
+} // namespace ui

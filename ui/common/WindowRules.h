@@ -1,0 +1,45 @@
+#pragma once
+
+// The main window's rules that need no toolkit, shared by the Qt and the Win32 front end.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+// The error box's caption: the executable's file name without folder, cut at its first dot,
+// its first character kept and the rest in lower case ("C:\x\TAMARVELL.EXE" gives "Tamarvell").
+std::string ApplicationTitle(std::string_view executablePath);
+
+// The error box's message: the error's text with a period, unless it is empty or its last
+// character is not above the period itself (so none after a space, "!", ")" or a quote).
+std::string ErrorBoxText(std::string_view errorText);
+
+// What the map drop-down's guard leaves: the entry to select (-1: none) and, when the field
+// differs from that entry's text, the text to put in it.
+struct GuardOutcome {
+    int select;
+    std::optional<std::string> replaceField;
+};
+
+// The guard run on key down, typed character and key up: an entry is selected when there is
+// one, and the field shows exactly its text.
+GuardOutcome GuardDropDown(const std::vector<std::string>& entries, int selected,
+                           std::string_view field);
+
+// What a typed character does under auto-complete when some entry matches.
+struct Completion {
+    int select;            // the first entry, in list order, that begins with the typed text
+    std::size_t typedUpTo; // the field shows the whole entry, highlighted from here to its end
+};
+
+// The character is appended to the field's part before its highlighted text (the whole field
+// when nothing is highlighted), and the first entry that begins with the result, without
+// regard to case, is chosen. No match: the character takes its usual way into the field.
+std::optional<Completion> AutoComplete(const std::vector<std::string>& entries,
+                                       std::string_view field, std::size_t highlightStart,
+                                       std::size_t highlightLength, char typed);
+
+} // namespace ui
