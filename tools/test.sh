@@ -16,5 +16,6 @@ for preset in debug asan win32; do
     echo "== $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    ctest --preset "$preset"
+    # One X server for the run: real windows (Qt on xcb, Wine) need a display.
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset"
 done
