@@ -60,7 +60,7 @@ void Close(File& file);
 
 // Throws IoError(5) when an existing file at path may not be replaced: it is read-only (on
 // POSIX: its mode grants nobody write permission, which stops root too). A missing file passes;
-// a missing folder on the way throws IoError(3).
+// a missing folder on the way throws IoError(3), a folder that may not be written IoError(5).
 void CheckReplaceable(const std::string& path);
 
 // Makes target a complete copy of source in one step: the data goes to a new file beside

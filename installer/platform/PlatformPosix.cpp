@@ -176,7 +176,7 @@ std::string GamePath(const std::string& path) {
     std::string resolved;
     std::size_t at = 0;
     if (!native.empty() && native[0] == '/') {
-        resolved = "/";
+        resolved.push_back('/');
         at = 1;
     }
     bool resolving = true;
@@ -265,13 +265,14 @@ void CheckReplaceable(const std::string& path) {
     struct stat info;
     if (::stat(native.c_str(), &info) != 0) {
         // A missing file may be created; a missing folder on the way stops here, untouched.
-        const int code = CodeFor(errno, native);
-        if (code == 2)
-            return;
-        throw IoError(code);
-    }
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        if (const int code = CodeFor(errno, native); code != 2)
+            throw IoError(code);
+    } else if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         throw IoError(5);
+    }
+    // Replacing a file on POSIX takes write permission on its folder, not on the file.
+    if (::access(ParentOf(native).c_str(), W_OK) != 0)
+        Fail(native);
 }
 
 void ReplaceWithCopy(const std::string& source, const std::string& target) {

@@ -1,0 +1,142 @@
+// The installer's file work against the plain operations it is built on, in one run:
+// the map list reader on a 1 MB list, and Make's patch and install against copy_file.
+
+#include "installer/MapList.h"
+#include "installer/MissionInstall.h"
+#include "installer/MissionRecord.h"
+#include "installer/State.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NoBar : installer::ProgressBar {
+    void SetPosition(int) override {}
+};
+
+void Write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+void Flush(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0 || ::close(fd) != 0)
+        throw std::runtime_error("cannot flush " + path.string());
+}
+
+// A home folder with a template and a game folder, made once for the whole run.
+struct Scene {
+    Scene() {
+        root = fs::temp_directory_path() / ("tamarvell-bench-" + std::to_string(::getpid()));
+        std::string bytes(installer::MissionPatchOffset + installer::TMissionRecord::kSize + 512,
+                          'x');
+        Write(root / "data" / "new" / "mission.lvl", bytes);
+        fs::create_directories(root / "game" / "data" / "_lvl_pc");
+        fs::current_path(root);
+        installer::ActivationReset();
+        installer::ChooseGame((root / "game" / "BattlefrontII.exe").string());
+    }
+    ~Scene() {
+        std::error_code ignored;
+        fs::current_path(fs::temp_directory_path(), ignored);
+        fs::remove_all(root, ignored);
+    }
+    fs::path templateFile() const { return root / "data" / "new" / "mission.lvl"; }
+    fs::path gameFile() const { return root / "game" / "data" / "_lvl_pc" / "mission.lvl"; }
+
+    fs::path root;
+    // Writes a map list of at least megabytes MB; returns its size.
+    std::size_t WriteList(std::int64_t megabytes) const {
+        std::string list;
+        for (int i = 0; list.size() < static_cast<std::size_t>(megabytes) << 20; ++i)
+            list += "kashyyyk " + std::to_string(i) + "#\r\n";
+        Write(root / "data" / "list.bft", list);
+        return list.size();
+    }
+};
+
+Scene& TheScene() {
+    static Scene scene;
+    return scene;
+}
+
+void LoadMapList(benchmark::State& state) {
+    const std::size_t size = TheScene().WriteList(state.range(0));
+    std::size_t entries = 0;
+    for (auto _ : state)
+        installer::LoadMapList([&](const std::string& entry) {
+            benchmark::DoNotOptimize(entry.data());
+            ++entries;
+        });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    state.counters["entries"] = static_cast<double>(entries / state.iterations());
+}
+// Two sizes show that the reader is linear: the same bytes per second for both.
+BENCHMARK(LoadMapList)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void Make(benchmark::State& state) {
+    TheScene();
+    NoBar bar;
+    const std::optional<std::string> entry("kashyyyk");
+    for (auto _ : state)
+        installer::Make(entry, bar);
+}
+BENCHMARK(Make)->Unit(benchmark::kMillisecond);
+
+void PlainCopy(benchmark::State& state) {
+    Scene& scene = TheScene();
+    for (auto _ : state)
+        fs::copy_file(scene.templateFile(), scene.gameFile(), fs::copy_options::overwrite_existing);
+}
+BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond);
+
+void PlainCopyAndFlush(benchmark::State& state) {
+    Scene& scene = TheScene();
+    for (auto _ : state) {
+        fs::copy_file(scene.templateFile(), scene.gameFile(), fs::copy_options::overwrite_existing);
+        Flush(scene.gameFile());
+    }
+}
+BENCHMARK(PlainCopyAndFlush)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration so that main can print the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& t = reporter.seconds;
+    if (t.count("Make") && t.count("PlainCopy") && t.count("PlainCopyAndFlush")) {
+        std::printf("Make / copy_file:             %.2f\n", t["Make"] / t["PlainCopy"]);
+        std::printf("Make / (copy_file + fsync):   %.2f\n", t["Make"] / t["PlainCopyAndFlush"]);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
