@@ -112,7 +112,7 @@ class TempFile {
         path_.clear();
         // The rename itself reaches the disk with its folder.
         File folder(::open(ParentOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.isOpen() && ::fsync(Fd(folder)) != 0 && errno != EINVAL)
+        if (!folder.isOpen() || (::fsync(Fd(folder)) != 0 && errno != EINVAL))
             Fail(target_);
     }
 

@@ -23,10 +23,9 @@ std::string ApplicationTitle(std::string_view executablePath) {
     std::string_view name = executablePath;
     if (const std::size_t separator = name.find_last_of("\\/"); separator != name.npos)
         name.remove_prefix(separator + 1);
-    name = name.substr(0, name.find('.'));
-    std::string title(name);
-    std::transform(title.begin() + (title.empty() ? 0 : 1), title.end(),
-                   title.begin() + (title.empty() ? 0 : 1), Lower);
+    std::string title(name.substr(0, name.find('.')));
+    if (!title.empty())
+        std::transform(title.begin() + 1, title.end(), title.begin() + 1, Lower);
     return title;
 }
 
