@@ -1,0 +1,284 @@
+// The game launch on POSIX, with stand-in programs that record how they were started.
+
+#include "installer/IoError.h"
+#include "installer/platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes, fs::perms mode) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    ASSERT_TRUE(out) << path;
+    fs::permissions(path, mode);
+}
+
+constexpr fs::perms kExecutable = fs::perms::owner_all | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read |
+                                  fs::perms::others_exec;
+constexpr fs::perms kPlain = fs::perms::owner_read | fs::perms::owner_write;
+
+// What a stand-in wrote about itself: its $0, arguments, working directory, stdin, session.
+struct Record {
+    std::string program;
+    std::vector<std::string> args;
+    std::string cwd;
+    std::string stdinTarget;
+    pid_t session = 0;
+};
+
+class LaunchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("tamarvell-launch-" + std::to_string(std::random_device{}()));
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / "records");
+        previousPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        // Only the test's stand-ins can be found: no real Steam, xdg-open or Wine.
+        ::setenv("PATH", (root / "bin").c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("PATH", previousPath_.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // A shell script that records how it was started under records/<name>, written
+    // atomically so that a reader never sees half of it.
+    void WriteStandIn(const fs::path& path, const std::string& name) {
+        const std::string record = (root / "records" / name).string();
+        WriteFile(path,
+                  "#!/bin/sh\n"
+                  "PATH=/usr/bin:/bin\n"
+                  "{\n"
+                  "  printf '%s\\n' \"$0\"\n"
+                  "  for a in \"$@\"; do printf 'arg:%s\\n' \"$a\"; done\n"
+                  "  printf 'cwd:%s\\n' \"$(pwd -P)\"\n"
+                  "  printf 'stdin:%s\\n' \"$(readlink /proc/$$/fd/0)\"\n"
+                  "  printf 'sid:%s\\n' \"$(ps -o sid= -p $$ | tr -d ' ')\"\n"
+                  "} > " +
+                      Quoted(record + ".tmp") + " && mv " + Quoted(record + ".tmp") + " " +
+                      Quoted(record) + "\n",
+                  kExecutable);
+    }
+    void StandInOnPath(const std::string& program) {
+        WriteStandIn(root / "bin" / program, program);
+    }
+
+    // Waits, within bounds, for the stand-in's record; none: it never ran.
+    std::optional<Record> AwaitRecord(const std::string& name) {
+        const fs::path path = root / "records" / name;
+        for (int i = 0; i < 1000 && !fs::exists(path); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!fs::exists(path))
+            return std::nullopt;
+        std::ifstream in(path);
+        Record record;
+        std::string line;
+        std::getline(in, record.program);
+        while (std::getline(in, line)) {
+            if (line.rfind("arg:", 0) == 0)
+                record.args.push_back(line.substr(4));
+            else if (line.rfind("cwd:", 0) == 0)
+                record.cwd = line.substr(4);
+            else if (line.rfind("stdin:", 0) == 0)
+                record.stdinTarget = line.substr(6);
+            else if (line.rfind("sid:", 0) == 0)
+                record.session = static_cast<pid_t>(std::stol(line.substr(4)));
+        }
+        return record;
+    }
+
+    static void ExpectNoChildLeft() {
+        errno = 0;
+        EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD) << "a child of the test process is left behind";
+    }
+
+    static void ExpectStartedDetachedIn(const Record& record, const fs::path& folder) {
+        EXPECT_EQ(record.cwd, fs::canonical(folder).string());
+        EXPECT_EQ(record.stdinTarget, "/dev/null");
+        EXPECT_NE(record.session, ::getsid(0)) << "the game shares Tamarvell's session";
+    }
+
+    fs::path root;
+
+  private:
+    std::string previousPath_;
+};
+
+TEST_F(LaunchTest, NativeProgramStartsItselfInItsFolder) {
+    const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
+    WriteStandIn(game, "game");
+
+    installer::platform::StartGame(game.string(), nullptr);
+
+    const std::optional<Record> record = AwaitRecord("game");
+    ASSERT_TRUE(record) << "the game was not started";
+    EXPECT_EQ(record->program, game.string());
+    EXPECT_TRUE(record->args.empty());
+    ExpectStartedDetachedIn(*record, game.parent_path());
+    ExpectNoChildLeft();
+}
+
+TEST_F(LaunchTest, WindowsProgramStartsUnderWineWithItsPath) {
+    StandInOnPath("wine");
+    const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
+    WriteFile(game, std::string("MZ\x90\0\3\0\0\0", 8), kPlain);
+
+    installer::platform::StartGame(game.string(), nullptr);
+
+    const std::optional<Record> record = AwaitRecord("wine");
+    ASSERT_TRUE(record) << "Wine was not started";
+    EXPECT_EQ(record->program, (root / "bin" / "wine").string());
+    EXPECT_EQ(record->args, std::vector<std::string>{game.string()});
+    ExpectStartedDetachedIn(*record, game.parent_path());
+    ExpectNoChildLeft();
+}
+
+TEST_F(LaunchTest, SteamCopyIsStartedBySteamOrElseThroughXdgOpen) {
+    // The Steam library's folder is matched without regard to case or separator.
+    const fs::path folder = root / "Steam" / "SteamApps" / "Common" / "SWBF2" / "GameData";
+    const std::string typed =
+        (root / "Steam").string() + "\\SteamApps\\Common\\SWBF2/GameData" + "/BattlefrontII.exe";
+    WriteFile(folder / "BattlefrontII.exe", "MZ", kPlain);
+    StandInOnPath("wine");
+    StandInOnPath("xdg-open");
+
+    struct Case {
+        bool steamInstalled;
+        const char* expectedProgram;
+    };
+    for (const Case& c : {Case{true, "steam"}, Case{false, "xdg-open"}}) {
+        SCOPED_TRACE(c.expectedProgram);
+        fs::remove_all(root / "records");
+        fs::create_directories(root / "records");
+        if (c.steamInstalled)
+            StandInOnPath("steam");
+        else
+            fs::remove(root / "bin" / "steam");
+
+        installer::platform::StartGame(typed, nullptr);
+
+        const std::optional<Record> record = AwaitRecord(c.expectedProgram);
+        ASSERT_TRUE(record) << c.expectedProgram << " was not started";
+        EXPECT_EQ(record->args, std::vector<std::string>{"steam://rungameid/6060"});
+        ExpectStartedDetachedIn(*record, folder);
+        EXPECT_FALSE(fs::exists(root / "records" / "wine"));
+        ExpectNoChildLeft();
+    }
+}
+
+TEST_F(LaunchTest, PathWithShellCharactersStartsExactlyThatFile) {
+    StandInOnPath("wine");
+    const fs::path folder = root / "odd 'dir' \"x\"; cd ..";
+    const std::string name = "Battlefront $(touch pwned); touch pwned2 `touch pwned3` & x.exe";
+
+    struct Case {
+        const char* label;
+        bool windows;
+        const char* record;
+    };
+    for (const Case& c : {Case{"native", false, "odd"}, Case{"windows", true, "wine"}}) {
+        SCOPED_TRACE(c.label);
+        const fs::path game = folder / c.label / name;
+        if (c.windows)
+            WriteFile(game, "MZ", kPlain);
+        else
+            WriteStandIn(game, c.record);
+
+        installer::platform::StartGame(game.string(), nullptr);
+
+        const std::optional<Record> record = AwaitRecord(c.record);
+        ASSERT_TRUE(record);
+        if (c.windows)
+            EXPECT_EQ(record->args, std::vector<std::string>{game.string()});
+        else
+            EXPECT_EQ(record->program, game.string());
+        ExpectStartedDetachedIn(*record, game.parent_path());
+        ExpectNoChildLeft();
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        EXPECT_EQ(entry.path().filename().string().rfind("pwned", 0), std::string::npos)
+            << "a shell ran: " << entry.path();
+}
+
+TEST_F(LaunchTest, NothingThatCanStartItIsAnErrorNamingTheFile) {
+    const fs::path folder = root / "Games" / "GameData";
+    struct Case {
+        const char* label;
+        std::string contents; // empty: nothing is written
+        fs::perms mode;
+        std::string expectedReason;
+    };
+    const std::vector<Case> cases = {
+        {"no Wine for a Windows program", "MZ\x90", kPlain, "Wine is not installed"},
+        {"missing file", "", kPlain, "the file does not exist"},
+        {"not executable", "just text\n", kPlain,
+         "it is neither a Windows program nor one this system can run"},
+        {"executable that exec refuses", "no interpreter line here\n", kExecutable,
+         std::strerror(ENOEXEC)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path game = folder / (std::string(c.label) + ".exe");
+        if (!c.contents.empty())
+            WriteFile(game, c.contents, c.mode);
+        try {
+            installer::platform::StartGame(game.string(), nullptr);
+            ADD_FAILURE() << "nothing was reported";
+        } catch (const installer::InstallError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Tamarvell could not start \"" + game.string() + "\": " + c.expectedReason);
+        }
+        ExpectNoChildLeft();
+    }
+
+    const fs::path steamGame = root / "steamapps" / "common" / "x" / "BattlefrontII.exe";
+    WriteFile(steamGame, "MZ", kPlain);
+    try {
+        installer::platform::StartGame(steamGame.string(), nullptr);
+        ADD_FAILURE() << "nothing was reported";
+    } catch (const installer::InstallError& error) {
+        EXPECT_EQ(std::string(error.what()), "Tamarvell could not start \"" + steamGame.string() +
+                                                 "\": neither Steam nor xdg-open is installed");
+    }
+    try {
+        installer::platform::StartGame(folder.string(), nullptr);
+        ADD_FAILURE() << "a folder was started";
+    } catch (const installer::InstallError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Tamarvell could not start \"" + folder.string() + "\": it is not a file");
+    }
+}
+
+} // namespace

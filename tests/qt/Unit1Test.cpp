@@ -1,0 +1,613 @@
+// The real main window, offscreen, on real files in a temporary folder that is also the
+// current directory, as Tamarvell's own folder is. The two modal dialogs are answered through
+// their seams.
+
+#include "ui/qt/Unit1.h"
+#include "installer/MissionRecord.h"
+#include "installer/State.h"
+#include "installer/platform/Faults.h"
+#include "ui/qt/Dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using installer::MissionPatchOffset;
+using installer::TMissionRecord;
+
+// Not in file order by name, with one capital, so order and case both show.
+constexpr const char* kList =
+    "kashyyyk#coruscant#mos eisley#dagobah#Mustafar#jabba's palace#geonosis#mygeeto#";
+const std::vector<QString> kEntries = {"kashyyyk", "coruscant",      "mos eisley", "dagobah",
+                                       "Mustafar", "jabba's palace", "geonosis",   "mygeeto"};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string Filler(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(random());
+    return bytes;
+}
+
+std::string RecordBytes(const char* prefix) {
+    const auto record = installer::RecordForEntry(prefix);
+    return std::string(record->bytes.begin(), record->bytes.end());
+}
+
+struct ShownBox {
+    QWidget* owner;
+    bool windowVisible;
+    ui::qt::ErrorBoxContent content;
+};
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        root = fs::temp_directory_path() /
+               ("tamarvell-window-" + std::to_string(std::random_device{}()));
+        fs::create_directories(root);
+        fs::current_path(root);
+        installer::State() = {};
+        installer::platform::faults::Clear();
+
+        const std::size_t size = MissionPatchOffset + TMissionRecord::kSize + 100;
+        templateBytes = Filler(size, 1);
+        defaultBytes = Filler(size, 2);
+        WriteBytes(root / "data" / "list.bft", kList);
+        WriteBytes(templateFile(), templateBytes);
+        WriteBytes(root / "data" / "old" / "mission.lvl", defaultBytes);
+        WriteBytes(game(), "MZ stand-in");
+        fs::create_directories(game().parent_path() / "data" / "_lvl_pc");
+
+        ui::qt::ErrorBoxSeam() = [this](QWidget* owner, const ui::qt::ErrorBoxContent& content) {
+            bool windowVisible = false;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                windowVisible |= qobject_cast<TForm1*>(window) && window->isVisible();
+            boxes.push_back({owner, windowVisible, content});
+        };
+        ui::qt::OpenDialogSeam() = [this](QWidget*, const ui::qt::OpenDialogRequest& request) {
+            requests.push_back(request);
+            std::optional<QString> answer;
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.pop_front();
+            }
+            return answer;
+        };
+    }
+
+    void TearDown() override {
+        form.reset();
+        ui::qt::ErrorBoxSeam() = nullptr;
+        ui::qt::OpenDialogSeam() = nullptr;
+        installer::platform::faults::Clear();
+        fs::current_path(previous_);
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    fs::path game() const { return root / "game" / "BattlefrontII.exe"; }
+    fs::path templateFile() const { return root / "data" / "new" / "mission.lvl"; }
+    fs::path gameFile() const { return root / "game" / "data" / "_lvl_pc" / "mission.lvl"; }
+
+    void Open() {
+        form = std::make_unique<TForm1>();
+        form->show();
+    }
+
+    template <class T> T* Control(const char* name) {
+        T* control = form->findChild<T*>(name);
+        if (!control)
+            ADD_FAILURE() << "no control " << name;
+        return control;
+    }
+
+    // Browse, confirmed with path.
+    void Browse(const fs::path& path) {
+        answers.push_back(QString::fromStdString(path.string()));
+        QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    }
+
+    // The layout's pixels at this window's font.
+    int Scaled(int design) const {
+        const int height = QFontMetrics(form->font()).height();
+        return static_cast<int>(std::lround(design * height / 13.0));
+    }
+    QRect ScaledRect(int left, int top, int width, int height) const {
+        return {Scaled(left), Scaled(top), Scaled(width), Scaled(height)};
+    }
+
+    QString Field() { return Control<QComboBox>("C1")->lineEdit()->text(); }
+
+    fs::path root;
+    std::string templateBytes;
+    std::string defaultBytes;
+    std::unique_ptr<TForm1> form;
+    std::vector<ShownBox> boxes;
+    std::vector<ui::qt::OpenDialogRequest> requests;
+    std::deque<QString> answers;
+
+  private:
+    fs::path previous_;
+};
+
+// The caption of every error box: the test program's own name, as the application title.
+const QString kTitle = "Tamarvellqttests";
+
+TEST_F(WindowTest, StartsWithOnlyBrowseThePathBoxAndTheBarsEnabled) {
+    Open();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(form->windowTitle(), "Tamarvell");
+    EXPECT_EQ(form->size(), QSize(Scaled(501), Scaled(213)));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the window can be resized";
+    const Qt::WindowFlags flags = form->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+    const QRect desktop = form->screen()->virtualGeometry();
+    EXPECT_EQ(form->pos(), QPoint(std::max(0, (desktop.width() - form->width()) / 2),
+                                  std::max(0, (desktop.height() - form->height()) / 2)));
+
+    struct Row {
+        const char* name;
+        QRect rect;
+        QString caption;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {"I", ScaledRect(8, 8, 489, 41), "", true},
+        {"B1", ScaledRect(200, 104, 193, 25), "Make", false},
+        {"new", ScaledRect(8, 64, 401, 25), "Path to BattlefrontII.exe", true},
+        {"Button1", ScaledRect(416, 64, 81, 25), "Browse", true},
+        {"L", ScaledRect(8, 136, 489, 41), "Launch SWBattlefront2", false},
+        {"C1", ScaledRect(8, 104, 185, 21), "", false},
+        {"Button2", ScaledRect(8, 184, 385, 25), "Restore default \"mission.lvl\" file", false},
+        {"PB", ScaledRect(400, 104, 97, 25), "", true},
+        {"PB1", ScaledRect(400, 184, 97, 25), "", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* control = Control<QWidget>(row.name);
+        ASSERT_TRUE(control);
+        EXPECT_EQ(control->geometry(), row.rect);
+        EXPECT_TRUE(form->rect().contains(control->geometry()));
+        EXPECT_EQ(control->isEnabled(), row.enabled);
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            EXPECT_EQ(button->text(), row.caption);
+        }
+        if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
+            EXPECT_EQ(box->toPlainText(), row.caption);
+        }
+    }
+
+    auto* path = Control<QPlainTextEdit>("new");
+    EXPECT_TRUE(path->isReadOnly());
+    EXPECT_EQ(path->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(path->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(path->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // One whole line shows; the rest of a long path wraps out of sight.
+    const int line = QFontMetrics(path->font()).height();
+    EXPECT_GE(path->viewport()->height(), line);
+    EXPECT_LT(path->viewport()->height(), 2 * line);
+
+    auto* maps = Control<QComboBox>("C1");
+    EXPECT_TRUE(maps->isEditable());
+    EXPECT_EQ(maps->currentIndex(), -1);
+    EXPECT_EQ(Field(), "");
+    ASSERT_EQ(maps->count(), static_cast<int>(kEntries.size()));
+    for (int i = 0; i < maps->count(); ++i)
+        EXPECT_EQ(maps->itemText(i), kEntries[static_cast<std::size_t>(i)]);
+
+    for (const char* name : {"PB", "PB1"}) {
+        auto* bar = Control<QProgressBar>(name);
+        EXPECT_EQ(bar->minimum(), 0);
+        EXPECT_EQ(bar->maximum(), 100);
+        EXPECT_EQ(bar->value(), 0);
+    }
+    const QPixmap banner = Control<QLabel>("I")->pixmap();
+    EXPECT_EQ(banner.size(), QSize(489, 41)) << "the banner is missing or scaled";
+
+    // Tab order of the focusable controls, and focus in the path box.
+    std::vector<QString> order;
+    QWidget* at = Control<QWidget>("B1");
+    do {
+        if ((at->focusPolicy() & Qt::TabFocus) && !at->objectName().isEmpty() &&
+            at->parentWidget() == form.get())
+            order.push_back(at->objectName());
+        at = at->nextInFocusChain();
+    } while (at != Control<QWidget>("B1"));
+    EXPECT_EQ(order, (std::vector<QString>{"B1", "new", "Button1", "L", "C1", "Button2"}));
+    for (const char* name : {"I", "PB", "PB1"})
+        EXPECT_EQ(Control<QWidget>(name)->focusPolicy(), Qt::NoFocus) << name;
+    EXPECT_EQ(form->focusWidget(), path);
+
+    EXPECT_EQ(installer::State().HomeDir, fs::current_path().string());
+    EXPECT_FALSE(installer::State().GameChosen);
+}
+
+TEST_F(WindowTest, ActivationResetRunsOnceAtTheStart) {
+    Open();
+    Browse(game());
+    const std::string levelDir = installer::State().LevelDir;
+    fs::current_path(game().parent_path());
+
+    // Shown and activated again, as after a dialog or another program.
+    form->hide();
+    form->show();
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(form.get(), &activation);
+    form->activateWindow();
+    QApplication::processEvents();
+
+    EXPECT_EQ(installer::State().HomeDir, root.string());
+    EXPECT_EQ(installer::State().LevelDir, levelDir);
+    EXPECT_EQ(Control<QPlainTextEdit>("new")->toPlainText(),
+              QString::fromStdString(game().string()));
+}
+
+TEST_F(WindowTest, CancelledBrowseChangesNothing) {
+    Open();
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].filter, "Battlefront2ExecuteFile (BattlefrontII.exe)");
+    EXPECT_EQ(requests[0].initialDir, QString::fromStdString(root.string()));
+    EXPECT_EQ(requests[0].fileName, "");
+    EXPECT_FALSE(installer::State().GameChosen);
+    EXPECT_EQ(Control<QPlainTextEdit>("new")->toPlainText(), "Path to BattlefrontII.exe");
+    EXPECT_EQ(Control<QComboBox>("C1")->currentIndex(), -1);
+    for (const char* name : {"B1", "L", "C1", "Button2"})
+        EXPECT_FALSE(Control<QWidget>(name)->isEnabled()) << name;
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WindowTest, ConfirmedBrowseShowsThePathSelectsTheFirstMapAndEnablesAll) {
+    Open();
+    Browse(game());
+
+    EXPECT_EQ(Control<QPlainTextEdit>("new")->toPlainText(),
+              QString::fromStdString(game().string()));
+    EXPECT_TRUE(installer::State().GameChosen);
+    EXPECT_EQ(installer::State().LevelDir, (root / "game").string() + "/data\\_lvl_pc\\");
+    auto* maps = Control<QComboBox>("C1");
+    EXPECT_EQ(maps->currentIndex(), 0);
+    EXPECT_EQ(Field(), "kashyyyk");
+    for (const char* name : {"B1", "L", "C1", "Button2", "new", "Button1"})
+        EXPECT_TRUE(Control<QWidget>(name)->isEnabled()) << name;
+
+    // A second Browse starts from the first choice and replaces it.
+    maps->setCurrentIndex(3);
+    const fs::path other = root / "other" / "BattlefrontII.exe";
+    Browse(other);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].fileName, QString::fromStdString(game().string()));
+    EXPECT_EQ(installer::State().LevelDir, (root / "other").string() + "/data\\_lvl_pc\\");
+    EXPECT_EQ(maps->currentIndex(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WindowTest, BrowseWithAnEmptyListEnablesButSelectsNothing) {
+    WriteBytes(root / "data" / "list.bft", "");
+    Open();
+    Browse(game());
+    auto* maps = Control<QComboBox>("C1");
+    EXPECT_TRUE(maps->isEnabled());
+    EXPECT_EQ(maps->currentIndex(), -1);
+    EXPECT_EQ(Field(), "");
+    EXPECT_TRUE(Control<QPushButton>("B1")->isEnabled());
+}
+
+// One step of typing into the map drop-down and what it shows afterwards.
+enum class Send { Press, Release, Click };
+
+struct KeyStep {
+    Qt::Key key;
+    char text; // 0: a key without a character
+    Send send;
+    int selected;
+    QString field;
+    std::optional<QString> highlighted; // none: not checked
+};
+
+struct GuardCase {
+    const char* label;
+    const char* list;
+    std::vector<KeyStep> steps;
+};
+
+void PrintTo(const GuardCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class DropDownTest : public WindowTest, public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(DropDownTest, KeepsAnEntrySelectedAndShown) {
+    const GuardCase& c = GetParam();
+    WriteBytes(root / "data" / "list.bft", c.list);
+    Open();
+    Browse(game());
+    auto* maps = Control<QComboBox>("C1");
+    maps->setFocus();
+    maps->lineEdit()->selectAll();
+
+    int step = 0;
+    for (const KeyStep& s : c.steps) {
+        SCOPED_TRACE("step " + std::to_string(++step));
+        const QString text = s.text ? QString(QChar(s.text)) : QString();
+        if (s.send != Send::Release) {
+            QKeyEvent press(QEvent::KeyPress, s.key, Qt::NoModifier, text);
+            QApplication::sendEvent(maps, &press);
+        }
+        if (s.send != Send::Press) {
+            QKeyEvent release(QEvent::KeyRelease, s.key, Qt::NoModifier, text);
+            QApplication::sendEvent(maps, &release);
+        }
+        EXPECT_EQ(maps->currentIndex(), s.selected);
+        EXPECT_EQ(Field(), s.field);
+        if (s.highlighted) {
+            EXPECT_EQ(maps->lineEdit()->selectedText(), *s.highlighted);
+        }
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+constexpr Send kPress = Send::Press;
+constexpr Send kRelease = Send::Release;
+constexpr Send kClick = Send::Click;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DropDownTest,
+    ::testing::Values(
+        // The whole field highlighted: the first letter picks the first entry in list order
+        // that begins with it, whatever its case, and highlights the rest; the release keeps it.
+        GuardCase{"FirstLetter",
+                  kList,
+                  {{Qt::Key_M, 'm', kPress, 2, "mos eisley", "os eisley"},
+                   {Qt::Key_M, 'm', kRelease, 2, "mos eisley", "os eisley"},
+                   {Qt::Key_U, 'u', kClick, 4, "Mustafar", "stafar"},
+                   {Qt::Key_G, 'G', kClick, 4, "Mustafar", ""}}},
+        GuardCase{"CapitalLetter", kList, {{Qt::Key_D, 'D', kClick, 3, "dagobah", "agobah"}}},
+        // Typed text that matches nothing is gone once the key is released.
+        GuardCase{"NoMatch",
+                  kList,
+                  {{Qt::Key_C, 'c', kClick, 1, "coruscant", "oruscant"},
+                   {Qt::Key_X, 'x', kPress, 1, "cx", ""},
+                   {Qt::Key_X, 'x', kRelease, 1, "coruscant", ""},
+                   {Qt::Key_Z, 'z', kPress, 1, "coruscantz", ""},
+                   {Qt::Key_Z, 'z', kRelease, 1, "coruscant", ""}}},
+        // Backspace leaves no entry selected; the release selects the first one.
+        GuardCase{"Backspace",
+                  kList,
+                  {{Qt::Key_J, 'j', kClick, 5, "jabba's palace", "abba's palace"},
+                   {Qt::Key_Backspace, '\b', kPress, -1, "j", ""},
+                   {Qt::Key_Backspace, '\b', kRelease, 0, "kashyyyk", std::nullopt}}},
+        GuardCase{"BackspaceWithoutHighlight",
+                  kList,
+                  {{Qt::Key_End, 0, kClick, 0, "kashyyyk", ""},
+                   {Qt::Key_Backspace, '\b', kPress, -1, "kashyyy", ""},
+                   {Qt::Key_Backspace, '\b', kRelease, 0, "kashyyyk", std::nullopt}}},
+        GuardCase{"ArrowKeys",
+                  kList,
+                  {{Qt::Key_Down, 0, kClick, 1, "coruscant", std::nullopt},
+                   {Qt::Key_Down, 0, kClick, 2, "mos eisley", std::nullopt},
+                   {Qt::Key_Up, 0, kClick, 1, "coruscant", std::nullopt}}},
+        GuardCase{"EmptyList",
+                  "",
+                  {{Qt::Key_A, 'a', kPress, -1, "a", ""},
+                   {Qt::Key_A, 'a', kRelease, -1, "", ""},
+                   {Qt::Key_B, 'b', kClick, -1, "", ""},
+                   {Qt::Key_Backspace, '\b', kClick, -1, "", ""},
+                   {Qt::Key_Down, 0, kClick, -1, "", ""}}}),
+    [](const ::testing::TestParamInfo<GuardCase>& info) { return info.param.label; });
+
+TEST_F(WindowTest, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
+    Open();
+    Browse(game());
+    auto* maps = Control<QComboBox>("C1");
+    maps->setCurrentIndex(-1);
+    maps->lineEdit()->setText("typed elsewhere");
+    QTest::keyClick(maps, Qt::Key_Shift);
+    EXPECT_EQ(maps->currentIndex(), 0);
+    EXPECT_EQ(Field(), "kashyyyk");
+}
+
+TEST_F(WindowTest, MakeInstallsTheSelectedMapAndRunsItsBar) {
+    Open();
+    Browse(game());
+    auto* maps = Control<QComboBox>("C1");
+    auto* bar = Control<QProgressBar>("PB");
+    QSignalSpy values(bar, &QProgressBar::valueChanged);
+    QSignalSpy restoreValues(Control<QProgressBar>("PB1"), &QProgressBar::valueChanged);
+
+    // Twice: only the last map's record remains.
+    for (const char* prefix : {"jab", "kas"}) {
+        SCOPED_TRACE(prefix);
+        const int entry = maps->findText(prefix, Qt::MatchStartsWith);
+        maps->setCurrentIndex(entry);
+        values.clear();
+        QTest::mouseClick(Control<QPushButton>("B1"), Qt::LeftButton);
+
+        std::string expected = templateBytes;
+        expected.replace(MissionPatchOffset, TMissionRecord::kSize, RecordBytes(prefix));
+        EXPECT_EQ(ReadBytes(templateFile()), expected);
+        EXPECT_EQ(ReadBytes(gameFile()), expected);
+        std::vector<int> seen;
+        for (const QList<QVariant>& signal : values)
+            seen.push_back(signal.at(0).toInt());
+        EXPECT_EQ(seen, (std::vector<int>{50, 100, 0}));
+    }
+    EXPECT_EQ(restoreValues.count(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WindowTest, RestorePutsTheDefaultFileBackAndRunsItsBar) {
+    WriteBytes(gameFile(), "the game's current mission");
+    Open();
+    Browse(game());
+    QSignalSpy values(Control<QProgressBar>("PB1"), &QProgressBar::valueChanged);
+    QSignalSpy makeValues(Control<QProgressBar>("PB"), &QProgressBar::valueChanged);
+
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+
+    EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
+    std::vector<int> seen;
+    for (const QList<QVariant>& signal : values)
+        seen.push_back(signal.at(0).toInt());
+    EXPECT_EQ(seen, (std::vector<int>{50, 100, 0}));
+    EXPECT_EQ(makeValues.count(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WindowTest, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
+    struct Case {
+        const char* label;
+        fs::path remove;
+        QString text;
+    };
+    const Case cases[] = {
+        {"missing template", templateFile(), "File not found."},
+        {"missing template folder", templateFile().parent_path(), "Invalid filename."},
+    };
+    Open();
+    Browse(game());
+    auto* bar = Control<QProgressBar>("PB");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        boxes.clear();
+        fs::remove_all(c.remove);
+        fs::remove(gameFile());
+        QTest::mouseClick(Control<QPushButton>("B1"), Qt::LeftButton);
+
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].content.caption, kTitle);
+        EXPECT_EQ(boxes[0].content.text, c.text);
+        EXPECT_EQ(boxes[0].content.icon, QMessageBox::Critical);
+        EXPECT_EQ(boxes[0].owner, form.get());
+        EXPECT_EQ(bar->value(), 50);
+        EXPECT_FALSE(fs::exists(gameFile()));
+
+        // The window carries on: with the template back, Make works.
+        WriteBytes(templateFile(), templateBytes);
+        QTest::mouseClick(Control<QPushButton>("B1"), Qt::LeftButton);
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_TRUE(fs::exists(gameFile()));
+    }
+}
+
+TEST_F(WindowTest, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
+    struct Case {
+        const char* label;
+        fs::path remove;
+        QString text;
+    };
+    const Case cases[] = {
+        {"missing list", root / "data" / "list.bft", "File not found."},
+        {"missing data folder", root / "data", "Invalid filename."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        boxes.clear();
+        form.reset();
+        fs::remove_all(c.remove);
+        Open();
+
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].content.caption, kTitle);
+        EXPECT_EQ(boxes[0].content.text, c.text);
+        EXPECT_EQ(boxes[0].content.icon, QMessageBox::Critical);
+        EXPECT_FALSE(boxes[0].windowVisible) << "the box came after the window";
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(Control<QComboBox>("C1")->count(), 0);
+        Browse(game());
+        EXPECT_TRUE(Control<QWidget>("C1")->isEnabled());
+    }
+}
+
+TEST_F(WindowTest, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
+    // The reader takes 64 KiB at a time; the second read fails.
+    std::string list;
+    for (int i = 0; i < 20000; ++i)
+        list += "cor#";
+    WriteBytes(root / "data" / "list.bft", list);
+    installer::platform::faults::Arm(installer::platform::faults::Op::Read, 5, 1);
+    Open();
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].content.text, "File access denied.");
+    EXPECT_EQ(Control<QComboBox>("C1")->count(), 64 * 1024 / 4);
+    EXPECT_EQ(Control<QComboBox>("C1")->currentIndex(), -1);
+}
+
+TEST_F(WindowTest, LaunchStartsThePathBoxFileInItsFolder) {
+    const fs::path record = root / "started";
+    WriteBytes(game(), "#!/bin/sh\npwd -P > '" + record.string() +
+                           ".tmp' && printf '%s\\n' \"$0\" >> '" + record.string() +
+                           ".tmp' && mv '" + record.string() + ".tmp' '" + record.string() + "'\n");
+    fs::permissions(game(), fs::perms::owner_all);
+    Open();
+    Browse(game());
+    QTest::mouseClick(Control<QPushButton>("L"), Qt::LeftButton);
+
+    for (int i = 0; i < 1000 && !fs::exists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(record)) << "the game was not started";
+    EXPECT_EQ(ReadBytes(record),
+              fs::canonical(game().parent_path()).string() + "\n" + game().string() + "\n");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WindowTest, LaunchThatCannotStartShowsTheErrorBox) {
+    WriteBytes(game(), "neither MZ nor executable");
+    Open();
+    Browse(game());
+    QTest::mouseClick(Control<QPushButton>("L"), Qt::LeftButton);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].content.caption, kTitle);
+    EXPECT_EQ(boxes[0].content.text,
+              QString::fromStdString("Tamarvell could not start \"" + game().string() +
+                                     "\": it is neither a Windows program nor one this system "
+                                     "can run."));
+    EXPECT_EQ(boxes[0].content.icon, QMessageBox::Critical);
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+// The window's two modal dialogs, each behind a seam: a test sets the hook and answers the
+// dialog itself, so no modal loop runs; the program never sets them.
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace ui::qt {
+
+// What the open dialog is asked to show.
+struct OpenDialogRequest {
+    QString filter;     // Qt's form: "Description (pattern)"
+    QString initialDir; // the folder it starts in
+    QString fileName;   // the previously chosen path, or empty
+};
+
+struct ErrorBoxContent {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon;
+};
+
+using OpenDialogHook = std::function<std::optional<QString>(QWidget*, const OpenDialogRequest&)>;
+using ErrorBoxHook = std::function<void(QWidget*, const ErrorBoxContent&)>;
+
+// Empty in the program: the real dialogs are shown.
+OpenDialogHook& OpenDialogSeam();
+ErrorBoxHook& ErrorBoxSeam();
+
+// The chosen file's full path, or none when the user cancelled.
+std::optional<QString> ShowOpenDialog(QWidget* owner, const OpenDialogRequest& request);
+// A modal box with an OK button.
+void ShowErrorBox(QWidget* owner, const ErrorBoxContent& content);
+
+} // namespace ui::qt

@@ -1,0 +1,361 @@
+#include "Unit1.h"
+
+#include "ProgressBarAdapter.h"
+#include "installer/Launch.h"
+#include "installer/MapList.h"
+#include "installer/MissionInstall.h"
+#include "installer/State.h"
+#include "ui/common/WindowRules.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QtEndian>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+constexpr int kDesignTextHeight = 13;
+
+QString FromBytes(const std::string& bytes) {
+    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// The banner is a plain 24-bit bitmap, read here directly: a QImageReader would first search
+// Qt's image-format plugins, a cost the start-up need not pay. Anything else goes through Qt.
+QPixmap Banner() {
+    QFile file(":/banner.bmp");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bmp = file.readAll();
+    const auto* bytes = reinterpret_cast<const uchar*>(bmp.constData());
+    if (bmp.size() < 54 || !bmp.startsWith("BM") || qFromLittleEndian<quint16>(bytes + 28) != 24 ||
+        qFromLittleEndian<quint32>(bytes + 30) != 0)
+        return QPixmap::fromImage(QImage::fromData(bmp));
+    const qint64 offset = qFromLittleEndian<quint32>(bytes + 10);
+    const qint32 width = qFromLittleEndian<qint32>(bytes + 18);
+    const qint32 height = qFromLittleEndian<qint32>(bytes + 22);
+    const qint64 stride = (static_cast<qint64>(width) * 3 + 3) & ~qint64(3);
+    const qint64 rows = height < 0 ? -static_cast<qint64>(height) : height;
+    if (width <= 0 || rows == 0 || offset + stride * rows > bmp.size())
+        return {};
+    const QImage image(bytes + offset, width, static_cast<int>(rows), static_cast<int>(stride),
+                       QImage::Format_BGR888);
+    // Rows are stored bottom-up unless the height is negative; both calls copy the pixels.
+    return QPixmap::fromImage(height > 0 ? image.mirrored() : image.copy());
+}
+
+// The path box shows whole lines only, one of them: the rest of a long path wraps onto lines
+// below the visible one. The spare height is split above and below that line.
+class TOneLineBox final : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+    void ShowOneLine() {
+        // A text line is as high as the font; the document's margin lies above the first.
+        const int line = fontMetrics().height() + static_cast<int>(document()->documentMargin());
+        const int spare = std::max(0, contentsRect().height() - line);
+        setViewportMargins(0, spare / 2, 0, spare - spare / 2);
+        // The margins are the box's own area: paint them as the text's background.
+        QPalette colours = palette();
+        for (const QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            colours.setColor(group, QPalette::Window, colours.color(group, QPalette::Base));
+        setPalette(colours);
+        setAutoFillBackground(true);
+    }
+};
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      textHeight_(QFontMetrics(font()).height()) {
+    Q_INIT_RESOURCE(tamarvell);
+    setWindowTitle("Tamarvell");
+    setWindowIcon(QIcon(":/tamarvell.png"));
+    setFixedSize(Scaled(501), Scaled(213));
+
+    const auto place = [this](QWidget* control, const char* name, int left, int top, int width,
+                              int height) {
+        control->setObjectName(name);
+        control->setGeometry(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
+    };
+    // Created in tab order, so the focus chain is the layout's.
+    B1 = new QPushButton("Make", this);
+    place(B1, "B1", 200, 104, 193, 25);
+    B1->setEnabled(false);
+
+    auto* pathBox = new TOneLineBox(this);
+    new_ = pathBox;
+    place(new_, "new", 8, 64, 401, 25);
+    new_->setReadOnly(true);
+    new_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    new_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    new_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    new_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new_->setTabChangesFocus(true);
+    new_->document()->setDocumentMargin(2);
+    pathBox->ShowOneLine();
+
+    Button1 = new QPushButton("Browse", this);
+    place(Button1, "Button1", 416, 64, 81, 25);
+
+    L = new QPushButton("Launch SWBattlefront2", this);
+    place(L, "L", 8, 136, 489, 41);
+    QFont launchFont("Arial");
+    launchFont.setPixelSize(Scaled(13));
+    launchFont.setBold(true);
+    L->setFont(launchFont);
+    L->setEnabled(false);
+
+    C1 = new QComboBox(this);
+    place(C1, "C1", 8, 104, 185, 21);
+    C1->setEditable(true);
+    // Auto-complete is the window's own (see AutoCompleteC1), so Qt's completer goes.
+    C1->setCompleter(nullptr);
+    C1->setInsertPolicy(QComboBox::NoInsert);
+    C1->setMaxVisibleItems(8);
+    C1->setEnabled(false);
+    C1->installEventFilter(this);
+    C1->lineEdit()->installEventFilter(this);
+
+    Button2 = new QPushButton("Restore default \"mission.lvl\" file", this);
+    place(Button2, "Button2", 8, 184, 385, 25);
+    Button2->setEnabled(false);
+
+    for (QProgressBar** bar : {&PB, &PB1}) {
+        *bar = new QProgressBar(this);
+        (*bar)->setRange(0, 100);
+        (*bar)->setValue(0);
+        (*bar)->setTextVisible(false);
+        (*bar)->setFocusPolicy(Qt::NoFocus);
+    }
+    place(PB, "PB", 400, 104, 97, 25);
+    place(PB1, "PB1", 400, 184, 97, 25);
+
+    I = new QLabel(this);
+    place(I, "I", 8, 8, 489, 41);
+    I->setPixmap(Banner());
+    // The slot grows with the font; the picture keeps its pixels and sits in the middle.
+    I->setAlignment(Qt::AlignCenter);
+
+    setTabOrder(B1, new_);
+    setTabOrder(new_, Button1);
+    setTabOrder(Button1, L);
+    setTabOrder(L, C1);
+    setTabOrder(C1, Button2);
+    new_->setFocus();
+
+    D1.filter = "Battlefront2ExecuteFile (BattlefrontII.exe)";
+
+    connect(B1, &QPushButton::clicked, this, [this] { Dispatch([this] { B1Click(); }); });
+    connect(L, &QPushButton::clicked, this, [this] { Dispatch([this] { LClick(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Dispatch([this] { Button2Click(); }); });
+
+    // Centred on the whole desktop, never off its top-left corner.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->virtualGeometry();
+        move(desktop.left() + std::max(0, (desktop.width() - width()) / 2),
+             desktop.top() + std::max(0, (desktop.height() - height()) / 2));
+    }
+
+    Dispatch([this] { FormCreate(); });
+}
+
+int TForm1::Scaled(int designPixels) const {
+    return static_cast<int>(
+        std::lround(static_cast<double>(designPixels) * textHeight_ / kDesignTextHeight));
+}
+
+template <class Handler> void TForm1::Dispatch(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        const QString title = QString::fromStdString(ui::ApplicationTitle(
+            QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
+        ui::qt::ShowErrorBox(
+            isVisible() ? this : nullptr,
+            {title, FromBytes(ui::ErrorBoxText(error.what())), QMessageBox::Critical});
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ActivateOnce();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        ActivateOnce();
+}
+
+void TForm1::ActivateOnce() {
+    // Returning from a dialog or another program activates the window again; the reset is
+    // for the start only.
+    if (activated_)
+        return;
+    activated_ = true;
+    Dispatch([this] { FormActivate(); });
+}
+
+QString TForm1::PathBoxText() const {
+    return new_->toPlainText();
+}
+
+std::optional<std::string> TForm1::SelectedEntry() const {
+    const int selected = C1->currentIndex();
+    if (selected < 0 || static_cast<std::size_t>(selected) >= entries_.size())
+        return std::nullopt;
+    return entries_[static_cast<std::size_t>(selected)];
+}
+
+void TForm1::B1Click() {
+    ui::qt::TProgressBarAdapter bar(*PB);
+    installer::Make(SelectedEntry(), bar);
+}
+
+void TForm1::LClick() {
+    installer::Launch(QFile::encodeName(PathBoxText()).toStdString(),
+                      reinterpret_cast<void*>(winId()));
+}
+
+void TForm1::Button1Click() {
+    const std::optional<QString> chosen = ui::qt::ShowOpenDialog(this, D1);
+    if (!chosen)
+        return;
+    new_->setPlainText(*chosen);
+    D1.fileName = *chosen;
+    if (C1->count() > 0)
+        C1->setCurrentIndex(0);
+    installer::ChooseGame(QFile::encodeName(PathBoxText()).toStdString());
+    for (QWidget* control :
+         {static_cast<QWidget*>(B1), static_cast<QWidget*>(Button2), static_cast<QWidget*>(L),
+          static_cast<QWidget*>(new_), static_cast<QWidget*>(C1)})
+        control->setEnabled(true);
+}
+
+void TForm1::FormCreate() {
+    installer::LoadMapList([this](const std::string& entry) {
+        entries_.push_back(entry);
+        const QString shown = FromBytes(entry);
+        shown_.push_back(shown.toStdString());
+        C1->addItem(shown);
+        // A combo box selects its first item by itself; the list starts with none selected.
+        if (C1->count() == 1)
+            C1->setCurrentIndex(-1);
+    });
+}
+
+void TForm1::FormActivate() {
+    installer::ActivationReset();
+    new_->setPlainText("Path to BattlefrontII.exe");
+    D1.initialDir = QFile::decodeName(QByteArray::fromStdString(installer::State().HomeDir));
+}
+
+void TForm1::Button2Click() {
+    ui::qt::TProgressBarAdapter bar(*PB1);
+    installer::Restore(bar);
+}
+
+void TForm1::C1KeyDown(int) {
+    GuardC1();
+}
+
+void TForm1::C1KeyPress(QChar) {
+    GuardC1();
+}
+
+void TForm1::C1KeyUp(int) {
+    GuardC1();
+}
+
+void TForm1::GuardC1() {
+    QLineEdit* field = C1->lineEdit();
+    const ui::GuardOutcome outcome =
+        ui::GuardDropDown(shown_, C1->currentIndex(), field->text().toStdString());
+    if (outcome.select != C1->currentIndex())
+        C1->setCurrentIndex(outcome.select);
+    // Selecting may have put the entry's text in the field already.
+    if (outcome.replaceField) {
+        const QString text = QString::fromStdString(*outcome.replaceField);
+        if (field->text() != text)
+            field->setText(text);
+    }
+}
+
+bool TForm1::AutoCompleteC1(char typed) {
+    QLineEdit* field = C1->lineEdit();
+    const QString text = field->text();
+    const int highlightStart = field->hasSelectedText() ? field->selectionStart() : 0;
+    const std::optional<ui::Completion> completion =
+        ui::AutoComplete(shown_, text.toStdString(),
+                         static_cast<std::size_t>(text.left(highlightStart).toUtf8().size()),
+                         static_cast<std::size_t>(field->selectedText().toUtf8().size()), typed);
+    if (!completion)
+        return false;
+    C1->setCurrentIndex(completion->select);
+    const std::string& entry = shown_[static_cast<std::size_t>(completion->select)];
+    const QString whole = QString::fromStdString(entry);
+    if (field->text() != whole)
+        field->setText(whole);
+    const auto typedUpTo =
+        static_cast<int>(QString::fromStdString(entry.substr(0, completion->typedUpTo)).size());
+    field->setSelection(typedUpTo, static_cast<int>(whole.size()) - typedUpTo);
+    return true;
+}
+
+void TForm1::BackspaceC1() {
+    QLineEdit* field = C1->lineEdit();
+    if (field->text().isEmpty())
+        return;
+    field->backspace();
+    // Leaving the entry keeps what the field now shows; Qt would empty it.
+    const QString text = field->text();
+    const int caret = field->cursorPosition();
+    C1->setCurrentIndex(-1);
+    field->setText(text);
+    field->setCursorPosition(caret);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != C1 && watched != C1->lineEdit())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        Dispatch([this, key] { C1KeyDown(key->key()); });
+        const bool plain = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
+        if (key->key() == Qt::Key_Backspace && plain) {
+            Dispatch([this] { C1KeyPress(QChar('\b')); });
+            BackspaceC1();
+            return true;
+        }
+        const QString typed = key->text();
+        if (typed.isEmpty())
+            return false;
+        Dispatch([this, &typed] { C1KeyPress(typed.front()); });
+        const char16_t c = typed.front().unicode();
+        return typed.size() == 1 && plain && c >= 0x20 && c < 0x7f &&
+               AutoCompleteC1(static_cast<char>(c));
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        Dispatch([this, key] { C1KeyUp(key->key()); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
