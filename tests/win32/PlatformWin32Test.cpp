@@ -1,0 +1,239 @@
+// The Win32 platform layer on real files under Wine: the system's error codes, files held by
+// other handles and processes, and the game's start through the shell.
+
+#include "TempFolder.h"
+
+#include "installer/IoError.h"
+#include "installer/MissionInstall.h"
+#include "installer/State.h"
+#include "installer/platform/Platform.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace tamarvell::test {
+namespace {
+
+namespace platform = installer::platform;
+
+// The code of the IoError that run throws (0: none), with its text.
+int CodeOf(const std::function<void()>& run, std::string* text = nullptr) {
+    try {
+        run();
+    } catch (const installer::IoError& error) {
+        if (text)
+            *text = error.what();
+        return error.code();
+    }
+    return 0;
+}
+
+std::string ThisExecutable() {
+    char path[MAX_PATH * 2] = {};
+    ::GetModuleFileNameA(nullptr, path, sizeof path);
+    return path;
+}
+
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, path.find_last_of('\\'));
+}
+
+// Another process that holds a file open without sharing it, as the running game holds its
+// mission file: this test program started again in its holding mode.
+class HoldingProcess {
+  public:
+    explicit HoldingProcess(const std::string& path) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE readyRead = nullptr, readyWrite = nullptr, stopRead = nullptr;
+        if (!::CreatePipe(&readyRead, &readyWrite, &inherit, 0) ||
+            !::CreatePipe(&stopRead, &stop_, &inherit, 0))
+            throw std::runtime_error("no pipes");
+        ::SetHandleInformation(readyRead, HANDLE_FLAG_INHERIT, 0);
+        ::SetHandleInformation(stop_, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = stopRead;
+        startup.hStdOutput = readyWrite;
+        startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+        std::string command = "\"" + ThisExecutable() + "\" --hold \"" + path + "\"";
+        const BOOL started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
+                                              nullptr, nullptr, &startup, &process_);
+        ::CloseHandle(readyWrite);
+        ::CloseHandle(stopRead);
+        if (!started)
+            throw std::runtime_error("the holding process did not start");
+        char ready = 0;
+        DWORD count = 0;
+        holding_ = ::ReadFile(readyRead, &ready, 1, &count, nullptr) && count == 1 && ready == 'h';
+        ::CloseHandle(readyRead);
+    }
+    ~HoldingProcess() {
+        ::CloseHandle(stop_);
+        ::WaitForSingleObject(process_.hProcess, INFINITE);
+        ::CloseHandle(process_.hProcess);
+        ::CloseHandle(process_.hThread);
+    }
+    bool holding() const { return holding_; }
+    DWORD processId() const { return process_.dwProcessId; }
+
+  private:
+    HANDLE stop_ = nullptr;
+    PROCESS_INFORMATION process_{};
+    bool holding_ = false;
+};
+
+// The holding mode: open path with no sharing, say so, wait until told to stop.
+int Hold(const char* path) {
+    const HANDLE file = ::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const char state = file == INVALID_HANDLE_VALUE ? 'x' : 'h';
+    DWORD count = 0;
+    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), &state, 1, &count, nullptr);
+    char ignored;
+    while (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &ignored, 1, &count, nullptr) && count)
+        ;
+    if (file != INVALID_HANDLE_VALUE)
+        ::CloseHandle(file);
+    return 0;
+}
+
+class Win32Platform : public HomeAndGame {
+  protected:
+    void Make() { installer::Make(std::string("kashyyyk"), bar); }
+    void Restore() { installer::Restore(bar); }
+
+    void ExpectUnchanged() {
+        EXPECT_TRUE(ReadBytes(templateFile()) == templateBytes);
+        EXPECT_TRUE(ReadBytes(gameFile()) == oldGameBytes);
+        EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+    }
+
+    RecordingBar bar;
+};
+
+TEST_F(Win32Platform, MissingFilesAndFoldersHaveTheSystemsCodes) {
+    const std::string missingFolder = (root / "no" / "such" / "mission.lvl").string();
+    const std::string missingFile = (root / "mission.lvl").string();
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        int code;
+    } cases[] = {
+        {"open in a missing folder",
+         [&] { platform::OpenExisting(missingFolder, platform::Access::Read); }, 3},
+        {"open a missing file",
+         [&] { platform::OpenExisting(missingFile, platform::Access::ReadWrite); }, 2},
+        {"replace in a missing folder", [&] { platform::CheckReplaceable(missingFolder); }, 3},
+        {"replace a missing file", [&] { platform::CheckReplaceable(missingFile); }, 0},
+        {"copy into a missing folder",
+         [&] { platform::ReplaceWithCopy(templateFile().string(), missingFolder); }, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CodeOf(c.run), c.code) << c.name;
+    EXPECT_EQ(Listing(root), (std::vector<std::string>{"data", "game"}));
+}
+
+TEST_F(Win32Platform, AReadOnlyGameFileIsRefusedAndKept) {
+    WriteBytes(gameFile(), oldGameBytes);
+    ASSERT_TRUE(::SetFileAttributesA(gameFile().string().c_str(), FILE_ATTRIBUTE_READONLY));
+    ChooseTheGame();
+    std::string text;
+    EXPECT_EQ(CodeOf([&] { Make(); }, &text), 5);
+    EXPECT_EQ(text, "File access denied");
+    EXPECT_EQ(CodeOf([&] { Restore(); }), 5);
+    EXPECT_TRUE(bar.positions.empty());
+    // The replacement refuses on its own too, without the check in front of it.
+    EXPECT_EQ(
+        CodeOf([&] { platform::ReplaceWithCopy(templateFile().string(), gameFile().string()); }),
+        5);
+    ExpectUnchanged();
+    ::SetFileAttributesA(gameFile().string().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Win32Platform, ATemplateHeldWithoutSharingStopsMake) {
+    WriteBytes(gameFile(), oldGameBytes);
+    ChooseTheGame();
+    const HANDLE held = ::CreateFileA(templateFile().string().c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string text;
+    EXPECT_EQ(CodeOf([&] { Make(); }, &text), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(text, "I/O error 32");
+    EXPECT_EQ(bar.positions, std::vector<int>{50});
+    ::CloseHandle(held);
+    ExpectUnchanged();
+}
+
+TEST_F(Win32Platform, AGameFileHeldByTheRunningGameIsKept) {
+    WriteBytes(gameFile(), oldGameBytes);
+    ChooseTheGame();
+    {
+        HoldingProcess game(gameFile().string());
+        ASSERT_TRUE(game.holding());
+        ASSERT_NE(game.processId(), ::GetCurrentProcessId());
+        std::string text;
+        EXPECT_EQ(CodeOf([&] { Make(); }, &text), ERROR_SHARING_VIOLATION);
+        EXPECT_EQ(text, "I/O error 32");
+        EXPECT_EQ(CodeOf([&] { Restore(); }), ERROR_SHARING_VIOLATION);
+        EXPECT_TRUE(bar.positions.empty());
+        // The replacement refuses on its own too, without the check in front of it.
+        const int code = CodeOf(
+            [&] { platform::ReplaceWithCopy(templateFile().string(), gameFile().string()); });
+        EXPECT_TRUE(code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED) << code;
+    }
+    // The game has let go: its file is as it was, and no temporary file is left.
+    ExpectUnchanged();
+}
+
+TEST_F(Win32Platform, TheCurrentDirectoryIsTheSystemsOwn) {
+    char expected[MAX_PATH * 2] = {};
+    ASSERT_GT(::GetCurrentDirectoryA(sizeof expected, expected), 0u);
+    EXPECT_EQ(platform::CurrentDirectory(), expected);
+    EXPECT_EQ(platform::GamePath("C:\\Game\\DATA\\_lvl_pc\\Mission.LVL"),
+              "C:\\Game\\DATA\\_lvl_pc\\Mission.LVL");
+    EXPECT_TRUE(platform::FileExists(templateFile().string()));
+    EXPECT_FALSE(platform::FileExists(levelDir().string()));
+    EXPECT_FALSE(platform::FileExists((root / "none").string()));
+}
+
+// The stand-in game writes its working directory to cwd.txt beside itself.
+TEST_F(Win32Platform, TheGameStartsInItsOwnFolder) {
+    const fs::path game = root / "game" / "BattlefrontII.exe";
+    fs::copy_file(FolderOf(ThisExecutable()) + "\\game_stand_in.exe", game,
+                  fs::copy_options::overwrite_existing);
+    const fs::path report = root / "game" / "cwd.txt";
+    // Tamarvell's own folder is the current directory, as after Browse under Wine.
+    ASSERT_EQ(fs::current_path(), root);
+    platform::StartGame(game.string(), nullptr);
+    for (int wait = 0; wait < 1200 && !fs::exists(report); ++wait)
+        ::Sleep(50);
+    ASSERT_TRUE(fs::exists(report)) << "the stand-in never ran";
+    EXPECT_EQ(fs::path(ReadBytes(report)), root / "game");
+}
+
+TEST_F(Win32Platform, AGameThatCannotStartIsNamed) {
+    const std::string missing = (root / "game" / "missing" / "BattlefrontII.exe").string();
+    try {
+        platform::StartGame(missing, nullptr);
+        ADD_FAILURE() << "started";
+    } catch (const installer::InstallError& error) {
+        const std::string text = error.what();
+        EXPECT_EQ(text.rfind("Tamarvell could not start \"" + missing + "\" (error ", 0), 0u)
+            << text;
+    }
+}
+
+} // namespace
+} // namespace tamarvell::test
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--hold")
+        return tamarvell::test::Hold(argv[2]);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

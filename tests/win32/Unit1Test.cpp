@@ -1,0 +1,513 @@
+// The real main window under Wine and Xvfb: its start-up, Browse, the drop-down's guard, Make
+// and Restore on real files, and the error box, driven by the messages a user's input sends.
+
+#include "Unit1.h"
+#include "resource.h"
+
+#include "installer/MissionRecord.h"
+#include "installer/State.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Entries = std::vector<std::string>;
+
+// This program's application title, as the error box's caption shows it.
+constexpr const char* kTitle = "tamarvell_window_tests";
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Filler(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(random());
+    return bytes;
+}
+
+std::string TextOf(HWND window) {
+    char text[1024] = {};
+    ::GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+RECT ClientRectOf(HWND control) {
+    RECT rect;
+    ::GetWindowRect(control, &rect);
+    ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+LOGFONTA FontOf(HWND control) {
+    LOGFONTA font{};
+    const auto handle = reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0));
+    ::GetObjectA(handle, sizeof font, &font);
+    return font;
+}
+
+struct ErrorBox {
+    std::string text;
+    std::string caption;
+    UINT type;
+    HWND owner;
+    bool ownerVisible;
+};
+
+struct Dialog {
+    std::string filter; // up to the double terminator
+    DWORD flags;
+    std::string initialFolder;
+    std::string fileName;
+    HWND owner;
+};
+
+// Counts the position messages a progress bar receives.
+LRESULT CALLBACK CountPositions(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR count) {
+    if (message == PBM_SETPOS)
+        ++*reinterpret_cast<int*>(count);
+    return ::DefSubclassProc(bar, message, wParam, lParam);
+}
+
+class Window : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+        ::InitCommonControlsEx(&controls);
+        previous_ = fs::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::temp_directory_path() / ("tamarvell-window-" + std::string(info->name()) + "-" +
+                                            std::to_string(std::random_device{}()));
+        fs::create_directories(root / "game" / "data" / "_lvl_pc");
+        fs::current_path(root);
+        installer::State() = {};
+        TForm1::ErrorBoxHook = [this](HWND owner, const std::string& text,
+                                      const std::string& caption, UINT type) {
+            errors.push_back({text, caption, type, owner, ::IsWindowVisible(owner) != FALSE});
+        };
+        TForm1::OpenDialogHook = [this](OPENFILENAMEA& dialog) {
+            std::string filter;
+            for (const char* at = dialog.lpstrFilter; *at; at += std::strlen(at) + 1)
+                filter.append(at).push_back('|');
+            dialogs.push_back({filter, dialog.Flags,
+                               dialog.lpstrInitialDir ? dialog.lpstrInitialDir : "",
+                               dialog.lpstrFile, dialog.hwndOwner});
+            if (answers.empty() || !answers.front()) {
+                if (!answers.empty())
+                    answers.pop_front();
+                return false;
+            }
+            const std::string chosen = *answers.front();
+            answers.pop_front();
+            chosen.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
+            dialog.lpstrFile[chosen.size()] = '\0';
+            return true;
+        };
+    }
+
+    void TearDown() override {
+        form.reset();
+        MSG message;
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            ;
+        TForm1::ErrorBoxHook = nullptr;
+        TForm1::OpenDialogHook = nullptr;
+        fs::current_path(previous_);
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    void WriteList(const std::string& bytes) { WriteBytes(root / "data" / "list.bft", bytes); }
+
+    void Open() {
+        form = std::make_unique<TForm1>();
+        form->Show();
+        field = [&] {
+            COMBOBOXINFO combo{};
+            combo.cbSize = sizeof combo;
+            ::GetComboBoxInfo(Control(IDC_C1), &combo);
+            return combo.hwndItem;
+        }();
+    }
+
+    HWND Control(int id) const { return ::GetDlgItem(form->Handle(), id); }
+    bool Enabled(int id) const { return ::IsWindowEnabled(Control(id)) != FALSE; }
+    int Selected() const {
+        return static_cast<int>(::SendMessageA(Control(IDC_C1), CB_GETCURSEL, 0, 0));
+    }
+    std::string Game() const { return (root / "game" / "BattlefrontII.exe").string(); }
+
+    // Browse, confirmed with path or cancelled.
+    void Browse(std::optional<std::string> path) {
+        answers.push_back(std::move(path));
+        Click(IDC_BUTTON1);
+    }
+    void Click(int id) { ::SendMessageA(Control(id), BM_CLICK, 0, 0); }
+
+    // One key as the keyboard sends it to C1's field: down, the typed character, up.
+    void Key(UINT virtualKey, std::optional<char> typed) {
+        ::SendMessageA(field, WM_KEYDOWN, virtualKey, 1);
+        if (typed)
+            ::SendMessageA(field, WM_CHAR, static_cast<unsigned char>(*typed), 1);
+        ::SendMessageA(field, WM_KEYUP, virtualKey, 0xC0000001);
+    }
+    std::pair<DWORD, DWORD> Highlight() const {
+        DWORD start = 0, end = 0;
+        ::SendMessageA(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                       reinterpret_cast<LPARAM>(&end));
+        return {start, end};
+    }
+
+    fs::path root;
+    std::unique_ptr<TForm1> form;
+    HWND field = nullptr;
+    std::vector<ErrorBox> errors;
+    std::vector<Dialog> dialogs;
+    std::deque<std::optional<std::string>> answers;
+
+  private:
+    fs::path previous_;
+};
+
+TEST_F(Window, StartsWithItsLayoutPromptAndFocus) {
+    WriteList("cor#kas#");
+    Open();
+    const HWND window = form->Handle();
+    EXPECT_EQ(TextOf(window), "Tamarvell");
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrA(window, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrA(window, GWL_EXSTYLE));
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU));
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_TRUE(::IsWindowVisible(window));
+
+    RECT client;
+    ::GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 501);
+    EXPECT_EQ(client.bottom, 213);
+    const struct {
+        int id;
+        const char* text;
+        bool enabled;
+        RECT place; // left, top, right, bottom
+    } controls[] = {
+        {IDC_I, "", true, {8, 8, 8 + 489, 8 + 41}},
+        {IDC_B1, "Make", false, {200, 104, 200 + 193, 104 + 25}},
+        {IDC_NEW, "Path to BattlefrontII.exe", true, {8, 64, 8 + 401, 64 + 25}},
+        {IDC_BUTTON1, "Browse", true, {416, 64, 416 + 81, 64 + 25}},
+        {IDC_L, "Launch SWBattlefront2", false, {8, 136, 8 + 489, 136 + 41}},
+        {IDC_C1, "", false, {8, 104, 8 + 185, 104 + 21}},
+        {IDC_BUTTON2, "Restore default \"mission.lvl\" file", false, {8, 184, 8 + 385, 184 + 25}},
+        {IDC_PB, "", true, {400, 104, 400 + 97, 104 + 25}},
+        {IDC_PB1, "", true, {400, 184, 400 + 97, 184 + 25}},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TextOf(Control(c.id)), c.text);
+        EXPECT_EQ(Enabled(c.id), c.enabled);
+        const RECT at = ClientRectOf(Control(c.id));
+        EXPECT_EQ(at.left, c.place.left);
+        EXPECT_EQ(at.top, c.place.top);
+        EXPECT_EQ(at.right, c.place.right);
+        if (c.id != IDC_C1) { // the field's height follows its font
+            EXPECT_EQ(at.bottom, c.place.bottom);
+        }
+    }
+    EXPECT_EQ(::GetFocus(), Control(IDC_NEW));
+    EXPECT_EQ(::SendMessageA(Control(IDC_C1), CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(Selected(), CB_ERR);
+    EXPECT_EQ(installer::State().HomeDir, root.string());
+    EXPECT_FALSE(installer::State().GameChosen);
+    for (int bar : {IDC_PB, IDC_PB1}) {
+        EXPECT_EQ(::SendMessageA(Control(bar), PBM_GETRANGE, TRUE, 0), 0);
+        EXPECT_EQ(::SendMessageA(Control(bar), PBM_GETRANGE, FALSE, 0), 100);
+        EXPECT_EQ(::SendMessageA(Control(bar), PBM_GETPOS, 0, 0), 0);
+    }
+    const auto newStyle = static_cast<DWORD>(::GetWindowLongPtrA(Control(IDC_NEW), GWL_STYLE));
+    EXPECT_TRUE((newStyle & ES_MULTILINE) && (newStyle & ES_READONLY));
+    EXPECT_FALSE(newStyle & (ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL));
+    const auto comboStyle = static_cast<DWORD>(::GetWindowLongPtrA(Control(IDC_C1), GWL_STYLE));
+    EXPECT_EQ(comboStyle & 3, static_cast<DWORD>(CBS_DROPDOWN));
+    EXPECT_FALSE(comboStyle & CBS_SORT);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Window, UsesItsFontsAndTabOrder) {
+    WriteList("cor#");
+    Open();
+    const LOGFONTA font = FontOf(Control(IDC_BUTTON1));
+    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+    EXPECT_EQ(font.lfHeight, -11);
+    const LOGFONTA launch = FontOf(Control(IDC_L));
+    EXPECT_STREQ(launch.lfFaceName, "Arial");
+    EXPECT_EQ(launch.lfHeight, -13);
+    EXPECT_EQ(launch.lfWeight, FW_BOLD);
+    EXPECT_EQ(launch.lfCharSet, RUSSIAN_CHARSET);
+
+    Browse(Game());
+    // Tab from the path box runs through every control once, the bars never.
+    const int order[] = {IDC_BUTTON1, IDC_L, IDC_C1, IDC_BUTTON2, IDC_B1, IDC_NEW};
+    HWND at = Control(IDC_NEW);
+    for (int id : order) {
+        at = ::GetNextDlgTabItem(form->Handle(), at, FALSE);
+        EXPECT_EQ(at, Control(id)) << id;
+    }
+}
+
+TEST_F(Window, ShowsListErrorsBeforeItOpensAndStillOpens) {
+    const struct {
+        const char* name;
+        bool dataFolder;
+        const char* text;
+    } cases[] = {
+        {"no list", true, "File not found."},
+        {"no data folder", false, "Invalid filename."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "data");
+        if (c.dataFolder)
+            fs::create_directories(root / "data");
+        errors.clear();
+        Open();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].text, c.text);
+        EXPECT_EQ(errors[0].caption, kTitle);
+        EXPECT_EQ(errors[0].type, static_cast<UINT>(MB_ICONERROR | MB_OK));
+        EXPECT_EQ(errors[0].owner, form->Handle());
+        EXPECT_FALSE(errors[0].ownerVisible);
+        EXPECT_TRUE(::IsWindowVisible(form->Handle()));
+        EXPECT_EQ(TextOf(Control(IDC_NEW)), "Path to BattlefrontII.exe");
+        EXPECT_EQ(::SendMessageA(Control(IDC_C1), CB_GETCOUNT, 0, 0), 0);
+        form.reset();
+    }
+}
+
+TEST_F(Window, BrowseCancelledChangesNothing) {
+    WriteList("cor#kas#");
+    Open();
+    Browse(std::nullopt);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].filter, "Battlefront2ExecuteFile|BattlefrontII.exe|");
+    EXPECT_EQ(dialogs[0].flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_ENABLESIZING));
+    EXPECT_EQ(dialogs[0].initialFolder, root.string());
+    EXPECT_EQ(dialogs[0].fileName, "");
+    EXPECT_EQ(dialogs[0].owner, form->Handle());
+    EXPECT_EQ(TextOf(Control(IDC_NEW)), "Path to BattlefrontII.exe");
+    for (int id : {IDC_B1, IDC_L, IDC_C1, IDC_BUTTON2})
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_EQ(Selected(), CB_ERR);
+    EXPECT_FALSE(installer::State().GameChosen);
+}
+
+TEST_F(Window, BrowseConfirmedEnablesEverythingAndRemembersThePath) {
+    WriteList("cor#kas#");
+    Open();
+    Browse(Game());
+    EXPECT_EQ(TextOf(Control(IDC_NEW)), Game());
+    for (int id : {IDC_B1, IDC_NEW, IDC_BUTTON1, IDC_L, IDC_C1, IDC_BUTTON2})
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(TextOf(field), "cor");
+    EXPECT_TRUE(installer::State().GameChosen);
+    EXPECT_EQ(installer::State().LevelDir, (root / "game").string() + "\\data\\_lvl_pc\\");
+
+    const std::string other = (root / "other" / "BattlefrontII.exe").string();
+    Browse(other);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].fileName, Game());
+    EXPECT_EQ(TextOf(Control(IDC_NEW)), other);
+    EXPECT_EQ(installer::State().LevelDir, (root / "other").string() + "\\data\\_lvl_pc\\");
+    EXPECT_EQ(installer::State().HomeDir, root.string());
+    // A cancelled Browse keeps the last choice.
+    Browse(std::nullopt);
+    EXPECT_EQ(dialogs[2].fileName, other);
+    EXPECT_EQ(TextOf(Control(IDC_NEW)), other);
+}
+
+TEST_F(Window, BrowseWithAnEmptyListSelectsNothing) {
+    WriteList("");
+    Open();
+    Browse(Game());
+    EXPECT_TRUE(Enabled(IDC_C1));
+    EXPECT_EQ(Selected(), CB_ERR);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Window, TheDropDownAlwaysShowsASelectedEntry) {
+    WriteList("cor#kas#Kashyyyk#mos eisley#");
+    Open();
+    Browse(Game());
+    ::SetFocus(field);
+    const struct {
+        const char* name;
+        int startAt;                       // entry selected before the key
+        std::pair<DWORD, DWORD> highlight; // of the field before the key
+        UINT key;
+        std::optional<char> typed;
+        int selected;
+        const char* shows;
+        std::pair<DWORD, DWORD> highlightAfter;
+    } cases[] = {
+        {"first letter, all highlighted", 0, {0, 3}, 'K', 'k', 1, "kas", {1, 3}},
+        {"capital first letter", 0, {0, 3}, 'M', 'M', 3, "mos eisley", {1, 10}},
+        {"second letter after a completion", 1, {1, 3}, 'A', 'a', 1, "kas", {2, 3}},
+        {"letter that begins nothing", 2, {0, 8}, 'Z', 'z', 0, "cor", {0, 3}},
+        {"letter appended to the whole field", 1, {3, 3}, 'H', 'h', 2, "Kashyyyk", {4, 8}},
+        {"Backspace", 2, {8, 8}, VK_BACK, '\b', 0, "cor", {0, 3}},
+        {"Backspace over the highlight", 1, {1, 3}, VK_BACK, '\b', 0, "cor", {0, 3}},
+        {"arrow down", 1, {0, 3}, VK_DOWN, std::nullopt, 2, "Kashyyyk", {0, 8}},
+        {"arrow up", 3, {0, 10}, VK_UP, std::nullopt, 2, "Kashyyyk", {0, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::SendMessageA(Control(IDC_C1), CB_SETCURSEL, c.startAt, 0);
+        ::SendMessageA(field, EM_SETSEL, c.highlight.first, c.highlight.second);
+        Key(c.key, c.typed);
+        EXPECT_EQ(Selected(), c.selected);
+        EXPECT_EQ(TextOf(field), c.shows);
+        EXPECT_EQ(Highlight(), c.highlightAfter);
+    }
+    // Text that is no entry never stays, whatever reached the field.
+    ::SetWindowTextA(field, "typed");
+    Key(VK_SHIFT, std::nullopt);
+    EXPECT_EQ(TextOf(field), "Kashyyyk");
+    EXPECT_EQ(Selected(), 2);
+    ::SendMessageA(Control(IDC_C1), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    ::SetWindowTextA(field, "typed");
+    Key(VK_SHIFT, std::nullopt);
+    EXPECT_EQ(TextOf(field), "cor");
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Window, WithAnEmptyListTypedTextIsGone) {
+    WriteList("");
+    Open();
+    Browse(Game());
+    ::SetFocus(field);
+    for (char c : std::string("xy")) {
+        Key(static_cast<UINT>(std::toupper(c)), c);
+        EXPECT_EQ(TextOf(field), "");
+        EXPECT_EQ(Selected(), CB_ERR);
+    }
+    Key(VK_BACK, '\b');
+    EXPECT_EQ(TextOf(field), "");
+    EXPECT_TRUE(errors.empty());
+}
+
+class WindowWithFiles : public Window {
+  protected:
+    void SetUp() override {
+        Window::SetUp();
+        const std::size_t size = installer::MissionPatchOffset + installer::TMissionRecord::kSize;
+        templateBytes = Filler(size + 100, 1);
+        defaultBytes = Filler(size + 100, 2);
+        WriteBytes(templateFile(), templateBytes);
+        WriteBytes(root / "data" / "old" / "mission.lvl", defaultBytes);
+        WriteList("cor#kashyyyk#");
+    }
+    fs::path templateFile() const { return root / "data" / "new" / "mission.lvl"; }
+    fs::path gameFile() const { return root / "game" / "data" / "_lvl_pc" / "mission.lvl"; }
+    int Position(int bar) const {
+        return static_cast<int>(::SendMessageA(Control(bar), PBM_GETPOS, 0, 0));
+    }
+
+    std::string templateBytes;
+    std::string defaultBytes;
+};
+
+TEST_F(WindowWithFiles, MakeAndRestoreWorkOnTheFilesAndRunTheirBars) {
+    Open();
+    int makeUpdates = 0, restoreUpdates = 0;
+    ::SetWindowSubclass(Control(IDC_PB), CountPositions, 1,
+                        reinterpret_cast<DWORD_PTR>(&makeUpdates));
+    ::SetWindowSubclass(Control(IDC_PB1), CountPositions, 1,
+                        reinterpret_cast<DWORD_PTR>(&restoreUpdates));
+    Browse(Game());
+    ::SendMessageA(Control(IDC_C1), CB_SETCURSEL, 1, 0);
+    Click(IDC_B1);
+    EXPECT_TRUE(errors.empty()) << errors[0].text;
+    const auto record = installer::RecordForEntry("kas");
+    std::string patched = templateBytes;
+    patched.replace(installer::MissionPatchOffset, 26,
+                    std::string(record->bytes.begin(), record->bytes.end()));
+    EXPECT_TRUE(ReadBytes(templateFile()) == patched);
+    EXPECT_TRUE(ReadBytes(gameFile()) == patched);
+    // 50, then 35,000 times 100, then 0: one message each.
+    EXPECT_EQ(makeUpdates, 35002);
+    EXPECT_EQ(Position(IDC_PB), 0);
+    EXPECT_EQ(restoreUpdates, 0);
+
+    Click(IDC_BUTTON2);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(ReadBytes(gameFile()) == defaultBytes);
+    EXPECT_EQ(restoreUpdates, 35002);
+    EXPECT_EQ(Position(IDC_PB1), 0);
+    EXPECT_EQ(makeUpdates, 35002);
+    ::RemoveWindowSubclass(Control(IDC_PB), CountPositions, 1);
+    ::RemoveWindowSubclass(Control(IDC_PB1), CountPositions, 1);
+}
+
+TEST_F(WindowWithFiles, AMissingTemplateShowsTheErrorBoxAndTheWindowGoesOn) {
+    Open();
+    Browse(Game());
+    fs::remove(templateFile());
+    Click(IDC_B1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "File not found.");
+    EXPECT_EQ(errors[0].caption, kTitle);
+    EXPECT_EQ(errors[0].type, static_cast<UINT>(MB_ICONERROR | MB_OK));
+    EXPECT_TRUE(errors[0].ownerVisible);
+    EXPECT_EQ(Position(IDC_PB), 50);
+    EXPECT_FALSE(fs::exists(gameFile()));
+
+    // The window carries on: Restore still works.
+    Click(IDC_BUTTON2);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(ReadBytes(gameFile()) == defaultBytes);
+}
+
+TEST_F(WindowWithFiles, NothingWorksBeforeBrowseAndLaunchNamesAMissingGame) {
+    Open();
+    // Before Browse nothing happens, whether or not a click reaches the disabled buttons.
+    Click(IDC_B1);
+    Click(IDC_BUTTON2);
+    Click(IDC_L);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(fs::exists(gameFile()));
+
+    const std::string missing = (root / "nowhere" / "BattlefrontII.exe").string();
+    Browse(missing);
+    Click(IDC_L);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text.rfind("Tamarvell could not start \"" + missing + "\" (error ", 0), 0u)
+        << errors[0].text;
+    EXPECT_EQ(errors[0].caption, kTitle);
+}
+
+} // namespace

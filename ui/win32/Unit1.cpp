@@ -1,0 +1,514 @@
+#include "Unit1.h"
+
+#include "installer/IoError.h"
+#include "installer/Launch.h"
+#include "installer/MapList.h"
+#include "installer/MissionInstall.h"
+#include "installer/ProgressBar.h"
+#include "installer/State.h"
+#include "resource.h"
+#include "ui/common/WindowRules.h"
+
+#include <commctrl.h>
+
+#include <optional>
+#include <stdexcept>
+
+std::function<bool(OPENFILENAMEA&)> TForm1::OpenDialogHook;
+std::function<void(HWND, const std::string&, const std::string&, UINT)> TForm1::ErrorBoxHook;
+
+namespace {
+
+constexpr const char* kWindowClass = "TForm1";
+constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// A taskbar button despite the tool-window frame, so the window can always be found again.
+constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+// The layout's client area and the window font's text height it was made for.
+constexpr int kClientWidth = 501;
+constexpr int kClientHeight = 213;
+constexpr int kLayoutTextHeight = 13;
+
+struct Place {
+    int id;
+    int left, top, width, height;
+};
+constexpr Place kPlaces[] = {
+    {IDC_I, 8, 8, 489, 41},         {IDC_B1, 200, 104, 193, 25}, {IDC_NEW, 8, 64, 401, 25},
+    {IDC_BUTTON1, 416, 64, 81, 25}, {IDC_L, 8, 136, 489, 41},    {IDC_C1, 8, 104, 185, 21},
+    {IDC_BUTTON2, 8, 184, 385, 25}, {IDC_PB, 400, 104, 97, 25},  {IDC_PB1, 400, 184, 97, 25},
+};
+constexpr int kDropDownRows = 8;
+constexpr int kItemHeight = 13;
+
+// Functions that older Windows lack, looked up once.
+template <typename Function> Function User32(const char* name) {
+    const FARPROC proc = ::GetProcAddress(::GetModuleHandleA("user32.dll"), name);
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(proc));
+}
+
+UINT DpiOf(HWND window) {
+    static const auto getDpiForWindow = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    if (getDpiForWindow) {
+        if (const UINT dpi = getDpiForWindow(window))
+            return dpi;
+    }
+    const HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+SIZE WindowSizeFor(int clientWidth, int clientHeight, UINT dpi) {
+    static const auto adjustForDpi =
+        User32<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+    RECT frame{0, 0, clientWidth, clientHeight};
+    if (!adjustForDpi || !adjustForDpi(&frame, kStyle, FALSE, kExStyle, dpi))
+        ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// Make's and Restore's bar: one position message per update.
+class Bar final : public installer::ProgressBar {
+  public:
+    explicit Bar(HWND bar) : bar_(bar) {}
+    void SetPosition(int position) override { ::SendMessageA(bar_, PBM_SETPOS, position, 0); }
+
+  private:
+    HWND bar_;
+};
+
+void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
+    WNDCLASSEXA windowClass{};
+    if (::GetClassInfoExA(instance, kWindowClass, &windowClass))
+        return;
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = ::LoadIconA(instance, MAKEINTRESOURCEA(IDI_TAMARVELL));
+    windowClass.hIconSm = static_cast<HICON>(
+        ::LoadImageA(instance, MAKEINTRESOURCEA(IDI_TAMARVELL), IMAGE_ICON,
+                     ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    if (!::RegisterClassExA(&windowClass))
+        throw std::runtime_error("Tamarvell could not register its window class");
+}
+
+} // namespace
+
+TForm1::TForm1() {
+    const HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    RegisterWindowClass(instance, &TForm1::WindowProc);
+    ::CreateWindowExA(kExStyle, kWindowClass, "Tamarvell", kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+    if (!handle_)
+        throw std::runtime_error("Tamarvell could not create its window");
+}
+
+TForm1::~TForm1() {
+    if (handle_)
+        ::DestroyWindow(handle_);
+    if (font_)
+        ::DeleteObject(font_);
+    if (launchFont_)
+        ::DeleteObject(launchFont_);
+    if (banner_)
+        ::DeleteObject(banner_);
+}
+
+void TForm1::Show() {
+    ::ShowWindow(handle_, SW_SHOW);
+    ::UpdateWindow(handle_);
+    // Where showing did not activate the window, the first activation is this one.
+    if (!activated_) {
+        activated_ = true;
+        Guarded([this] { FormActivate(); });
+        ::SetFocus(new_);
+    }
+}
+
+// Event handlers
+
+void TForm1::B1Click() {
+    const auto selected = static_cast<int>(::SendMessageA(C1, CB_GETCURSEL, 0, 0));
+    std::optional<std::string> entry;
+    if (selected >= 0 && static_cast<std::size_t>(selected) < entries_.size())
+        entry = entries_[selected];
+    Bar bar(PB);
+    installer::Make(entry, bar);
+}
+
+void TForm1::LClick() {
+    installer::Launch(TextOf(new_), handle_);
+}
+
+void TForm1::Button1Click() {
+    std::vector<char> fileName(4096, '\0');
+    dialogFileName_.copy(fileName.data(), fileName.size() - 1);
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = handle_;
+    dialog.lpstrFilter = "Battlefront2ExecuteFile\0BattlefrontII.exe\0";
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = fileName.data();
+    dialog.nMaxFile = static_cast<DWORD>(fileName.size());
+    dialog.lpstrInitialDir = dialogFolder_.empty() ? nullptr : dialogFolder_.c_str();
+    // No OFN_NOCHANGEDIR: Launch relies on the current directory the dialog leaves.
+    dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING;
+    const bool confirmed = OpenDialogHook ? OpenDialogHook(dialog) : ::GetOpenFileNameA(&dialog);
+    if (!confirmed) {
+        if (const DWORD error = OpenDialogHook ? 0 : ::CommDlgExtendedError())
+            throw installer::InstallError("The open dialog failed (error " + std::to_string(error) +
+                                          ")");
+        return;
+    }
+    dialogFileName_ = fileName.data();
+    ::SetWindowTextA(new_, dialogFileName_.c_str());
+    ::SendMessageA(C1, CB_SETCURSEL, entries_.empty() ? -1 : 0, 0);
+    installer::ChooseGame(TextOf(new_));
+    for (HWND control : {B1, Button2, L, new_, C1})
+        ::EnableWindow(control, TRUE);
+}
+
+void TForm1::FormCreate() {
+    installer::LoadMapList([this](const std::string& entry) {
+        const LRESULT added =
+            ::SendMessageA(C1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+        if (added == CB_ERR || added == CB_ERRSPACE)
+            throw installer::InstallError("The map list is too long to show");
+        entries_.push_back(entry);
+    });
+}
+
+void TForm1::FormActivate() {
+    installer::ActivationReset();
+    ::SetWindowTextA(new_, "Path to BattlefrontII.exe");
+    dialogFolder_ = installer::State().HomeDir;
+}
+
+void TForm1::Button2Click() {
+    Bar bar(PB1);
+    installer::Restore(bar);
+}
+
+void TForm1::C1KeyDown() {
+    GuardC1();
+}
+
+void TForm1::C1KeyPress() {
+    GuardC1();
+}
+
+void TForm1::C1KeyUp() {
+    GuardC1();
+}
+
+// The drop-down's guard: an entry is selected when there is one, and the field shows it.
+void TForm1::GuardC1() {
+    const auto selected = static_cast<int>(::SendMessageA(C1, CB_GETCURSEL, 0, 0));
+    const ui::GuardOutcome outcome = ui::GuardDropDown(entries_, selected, TextOf(C1Field));
+    if (!outcome.replaceField) {
+        if (outcome.select != selected) {
+            // The field shows the entry already: its caret and highlight stay.
+            DWORD start = 0, end = 0;
+            ::SendMessageA(C1Field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                           reinterpret_cast<LPARAM>(&end));
+            ::SendMessageA(C1, CB_SETCURSEL, outcome.select, 0);
+            ::SendMessageA(C1Field, EM_SETSEL, start, end);
+        }
+        return;
+    }
+    // Selecting shows the entry's text; an edit of the field would drop the selection again.
+    ::SendMessageA(C1, CB_SETCURSEL, outcome.select, 0);
+    if (TextOf(C1Field) != *outcome.replaceField) {
+        ::SetWindowTextA(C1Field, outcome.replaceField->c_str());
+        ::SendMessageA(C1, CB_SETCURSEL, outcome.select, 0);
+    }
+}
+
+// The drop-down's auto-complete: a typed character that begins some entry selects the first
+// such entry, highlights its rest and is consumed.
+void TForm1::AutoCompleteC1(wchar_t& key) {
+    if (key < L' ' || key == 127)
+        return;
+    char typed = 0;
+    BOOL lossy = FALSE;
+    if (::WideCharToMultiByte(CP_ACP, 0, &key, 1, &typed, 1, nullptr, &lossy) != 1 || lossy)
+        return;
+    DWORD start = 0, end = 0;
+    ::SendMessageA(C1Field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    const std::optional<ui::Completion> completion =
+        ui::AutoComplete(entries_, TextOf(C1Field), start, end - start, typed);
+    if (!completion)
+        return;
+    ::SendMessageA(C1, CB_SETCURSEL, completion->select, 0);
+    ::SendMessageA(C1Field, EM_SETSEL, completion->typedUpTo, -1);
+    key = 0;
+}
+
+// The window
+
+LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    TForm1* self = nullptr;
+    if (message == WM_NCCREATE) {
+        self = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        self->handle_ = window;
+        ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    } else {
+        self = reinterpret_cast<TForm1*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    }
+    if (!self)
+        return ::DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        self->handle_ = nullptr;
+        return ::DefWindowProcA(window, message, wParam, lParam);
+    }
+    return self->Dispatch(message, wParam, lParam);
+}
+
+LRESULT TForm1::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        if (!CreateControls())
+            return -1;
+        Guarded([this] { FormCreate(); });
+        return 0;
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            switch (LOWORD(wParam)) {
+            case IDC_B1:
+                Guarded([this] { B1Click(); });
+                return 0;
+            case IDC_L:
+                Guarded([this] { LClick(); });
+                return 0;
+            case IDC_BUTTON1:
+                Guarded([this] { Button1Click(); });
+                return 0;
+            case IDC_BUTTON2:
+                Guarded([this] { Button2Click(); });
+                return 0;
+            }
+        }
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = ::GetFocus();
+            if (focus && ::IsChild(handle_, focus))
+                lastFocus_ = focus;
+            return 0;
+        }
+        if (!activated_) {
+            activated_ = true;
+            Guarded([this] { FormActivate(); });
+        }
+        ::SetFocus(lastFocus_ && ::IsWindow(lastFocus_) ? lastFocus_ : new_);
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        // The read-only path box keeps the white of a text box.
+        if (reinterpret_cast<HWND>(lParam) == new_) {
+            const HDC dc = reinterpret_cast<HDC>(wParam);
+            ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+            ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+        }
+        break;
+    case WM_DPICHANGED: {
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        ApplyDpi(HIWORD(wParam));
+        ::SetWindowPos(handle_, nullptr, suggested->left, suggested->top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Layout();
+        return 0;
+    }
+    case WM_DESTROY:
+        ::PostQuitMessage(0);
+        return 0;
+    }
+    return ::DefWindowProcA(handle_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm1::FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR id, DWORD_PTR self) {
+    TForm1& form = *reinterpret_cast<TForm1*>(self);
+    switch (message) {
+    case WM_KEYDOWN:
+        form.Guarded([&] { form.C1KeyDown(); });
+        break;
+    case WM_CHAR: {
+        auto key = static_cast<wchar_t>(wParam);
+        form.Guarded([&] {
+            form.C1KeyPress();
+            form.AutoCompleteC1(key);
+        });
+        if (key == 0)
+            return 0;
+        break;
+    }
+    case WM_KEYUP:
+        form.Guarded([&] { form.C1KeyUp(); });
+        break;
+    case WM_NCDESTROY:
+        ::RemoveWindowSubclass(field, &TForm1::FieldProc, id);
+        break;
+    }
+    return ::DefSubclassProc(field, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm1::MemoProc(HWND memo, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT_PTR id, DWORD_PTR) {
+    if (message == WM_GETDLGCODE) {
+        // A multi-line box wants every key, Tab included; this one is read-only, so Tab
+        // moves on as in the rest of the window.
+        return ::DefSubclassProc(memo, message, wParam, lParam) &
+               ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    }
+    if (message == WM_NCDESTROY)
+        ::RemoveWindowSubclass(memo, &TForm1::MemoProc, id);
+    return ::DefSubclassProc(memo, message, wParam, lParam);
+}
+
+template <typename Handler> void TForm1::Guarded(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+    } catch (...) {
+        ShowError("Unknown error");
+    }
+}
+
+void TForm1::ShowError(const std::string& what) {
+    char module[MAX_PATH * 2] = {};
+    ::GetModuleFileNameA(nullptr, module, sizeof module);
+    const std::string caption = ui::ApplicationTitle(module);
+    const std::string text = ui::ErrorBoxText(what);
+    const UINT type = MB_ICONERROR | MB_OK;
+    if (ErrorBoxHook)
+        ErrorBoxHook(handle_, text, caption, type);
+    else
+        ::MessageBoxA(handle_, text.c_str(), caption.c_str(), type);
+}
+
+bool TForm1::CreateControls() {
+    const HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    const auto make = [&](DWORD exStyle, const char* windowClass, const char* text, DWORD style,
+                          int id) {
+        return ::CreateWindowExA(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
+                                 0, handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 instance, nullptr);
+    };
+    // Created in tab order, which is the order the keyboard moves through them.
+    B1 = make(0, "BUTTON", "Make", WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_B1);
+    new_ = make(WS_EX_CLIENTEDGE, "EDIT", "", WS_TABSTOP | ES_MULTILINE | ES_READONLY, IDC_NEW);
+    Button1 = make(0, "BUTTON", "Browse", WS_TABSTOP | BS_PUSHBUTTON, IDC_BUTTON1);
+    L = make(0, "BUTTON", "Launch SWBattlefront2", WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_L);
+    C1 = make(0, "COMBOBOX", "",
+              WS_TABSTOP | WS_DISABLED | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, IDC_C1);
+    Button2 = make(0, "BUTTON", "Restore default \"mission.lvl\" file",
+                   WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_BUTTON2);
+    PB = make(0, PROGRESS_CLASSA, "", 0, IDC_PB);
+    PB1 = make(0, PROGRESS_CLASSA, "", 0, IDC_PB1);
+    I = make(0, "STATIC", "", SS_BITMAP, IDC_I);
+    for (HWND control : {B1, new_, Button1, L, C1, Button2, PB, PB1, I}) {
+        if (!control)
+            return false;
+    }
+    for (HWND bar : {PB, PB1}) {
+        ::SendMessageA(bar, PBM_SETRANGE32, 0, 100);
+        ::SendMessageA(bar, PBM_SETPOS, 0, 0);
+    }
+    ::SendMessageA(C1, CB_SETMINVISIBLE, kDropDownRows, 0);
+    COMBOBOXINFO combo{};
+    combo.cbSize = sizeof combo;
+    if (!::GetComboBoxInfo(C1, &combo) || !combo.hwndItem)
+        return false;
+    C1Field = combo.hwndItem;
+    if (!::SetWindowSubclass(C1Field, &TForm1::FieldProc, 1, reinterpret_cast<DWORD_PTR>(this)) ||
+        !::SetWindowSubclass(new_, &TForm1::MemoProc, 1, reinterpret_cast<DWORD_PTR>(this)))
+        return false;
+    banner_ = static_cast<HBITMAP>(
+        ::LoadImageA(instance, MAKEINTRESOURCEA(IDB_BANNER), IMAGE_BITMAP, 0, 0, 0));
+    if (banner_)
+        ::SendMessageA(I, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner_));
+
+    ApplyDpi(DpiOf(handle_));
+    Layout();
+    // Centred on the desktop that spans all monitors.
+    RECT frame;
+    ::GetWindowRect(handle_, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int left = (::GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2;
+    const int top = (::GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2;
+    ::SetWindowPos(handle_, nullptr, ::GetSystemMetrics(SM_XVIRTUALSCREEN) + (left < 0 ? 0 : left),
+                   ::GetSystemMetrics(SM_YVIRTUALSCREEN) + (top < 0 ? 0 : top), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+// The fonts for the window's DPI; the layout follows their text height.
+void TForm1::ApplyDpi(UINT dpi) {
+    dpi_ = dpi;
+    const HFONT font = ::CreateFontA(-::MulDiv(11, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
+                                     0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                     DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+    if (!font)
+        return;
+    const HDC dc = ::GetDC(handle_);
+    const HGDIOBJ previous = ::SelectObject(dc, font);
+    // A smaller stand-in font (Wine measures 12) must not shrink the layout below the
+    // unscaled banner.
+    textHeight_ = ::MulDiv(kLayoutTextHeight, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+    SIZE extent{};
+    if (::GetTextExtentPoint32A(dc, "0", 1, &extent) && extent.cy > textHeight_)
+        textHeight_ = extent.cy;
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(handle_, dc);
+    const HFONT launchFont = ::CreateFontA(-Scaled(13), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+                                           RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial");
+    for (HWND control : {B1, new_, Button1, C1, Button2, PB, PB1, I})
+        ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ::SendMessageA(L, WM_SETFONT, reinterpret_cast<WPARAM>(launchFont ? launchFont : font), FALSE);
+    if (font_)
+        ::DeleteObject(font_);
+    if (launchFont_)
+        ::DeleteObject(launchFont_);
+    font_ = font;
+    launchFont_ = launchFont;
+}
+
+int TForm1::Scaled(int pixels) const {
+    return ::MulDiv(pixels, textHeight_, kLayoutTextHeight);
+}
+
+void TForm1::Layout() {
+    for (const Place& place : kPlaces) {
+        const HWND control = ::GetDlgItem(handle_, place.id);
+        int height = Scaled(place.height);
+        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        if (place.id == IDC_I)
+            flags |= SWP_NOSIZE; // the banner is drawn at its own size
+        if (place.id == IDC_C1)
+            height += kDropDownRows * Scaled(kItemHeight) + 2; // with its opened list
+        ::SetWindowPos(control, nullptr, Scaled(place.left), Scaled(place.top), Scaled(place.width),
+                       height, flags);
+    }
+    ::SendMessageA(C1, CB_SETITEMHEIGHT, 0, Scaled(kItemHeight));
+    const SIZE size = WindowSizeFor(Scaled(kClientWidth), Scaled(kClientHeight), dpi_);
+    ::SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(handle_, nullptr, TRUE);
+}
+
+std::string TForm1::TextOf(HWND window) const {
+    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// The main window on plain Win32: one window procedure forwarding to one TForm1.
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TForm1 {
+  public:
+    // Seams for tests: when set, they stand in for the open dialog (true: confirmed, the file
+    // name in dialog.lpstrFile) and for the error box.
+    static std::function<bool(OPENFILENAMEA& dialog)> OpenDialogHook;
+    static std::function<void(HWND owner, const std::string& text, const std::string& caption,
+                              UINT type)>
+        ErrorBoxHook;
+
+    // Creates the window and its controls and runs FormCreate; the window stays hidden.
+    TForm1();
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // Shows the window; FormActivate has run once this returns.
+    void Show();
+    HWND Handle() const { return handle_; }
+
+    // Event handlers, in the layout's order.
+    void B1Click();
+    void LClick();
+    void Button1Click();
+    void FormCreate();
+    void FormActivate();
+    void Button2Click();
+    void C1KeyDown();
+    void C1KeyPress();
+    void C1KeyUp();
+
+  private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK MemoProc(HWND memo, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR self);
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Runs one handler; an error ends it and is shown in the error box. The only catch.
+    template <typename Handler> void Guarded(Handler&& handler);
+    void ShowError(const std::string& what);
+
+    bool CreateControls();
+    void ApplyDpi(UINT dpi);
+    void Layout();
+    int Scaled(int pixels) const;
+    void GuardC1();
+    void AutoCompleteC1(wchar_t& key);
+    std::string TextOf(HWND window) const;
+
+    HWND handle_ = nullptr;
+    HWND B1 = nullptr;
+    HWND new_ = nullptr; // the path box "new"
+    HWND Button1 = nullptr;
+    HWND L = nullptr;
+    HWND C1 = nullptr;
+    HWND C1Field = nullptr; // the edit field inside C1
+    HWND Button2 = nullptr;
+    HWND PB = nullptr;
+    HWND PB1 = nullptr;
+    HWND I = nullptr;
+
+    HFONT font_ = nullptr;
+    HFONT launchFont_ = nullptr;
+    HBITMAP banner_ = nullptr;
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+    int textHeight_ = 13;
+
+    // C1's entries as read, byte for byte, in list order.
+    std::vector<std::string> entries_;
+    // D1: the folder it starts in and the file name it shows.
+    std::string dialogFolder_;
+    std::string dialogFileName_;
+    bool activated_ = false;
+    HWND lastFocus_ = nullptr;
+};

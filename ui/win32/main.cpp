@@ -1,0 +1,28 @@
+// Tamarvell's start-up: the common controls, the main window, its message loop.
+
+#include "Unit1.h"
+
+#include <commctrl.h>
+
+#include <exception>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    ::InitCommonControlsEx(&controls);
+    try {
+        TForm1 form;
+        form.Show();
+        MSG message;
+        while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+            // Tab, Shift+Tab and the arrow keys move between the controls.
+            if (form.Handle() && ::IsDialogMessageA(form.Handle(), &message))
+                continue;
+            ::TranslateMessage(&message);
+            ::DispatchMessageA(&message);
+        }
+        return static_cast<int>(message.wParam);
+    } catch (const std::exception& error) {
+        ::MessageBoxA(nullptr, error.what(), "Tamarvell", MB_ICONERROR | MB_OK);
+        return 1;
+    }
+}
