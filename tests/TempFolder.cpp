@@ -59,8 +59,12 @@ void TempFolder::SetUp() {
 void TempFolder::TearDown() {
     installer::platform::faults::Clear();
     fs::current_path(previous_);
+    // Read-only entries (and, on Windows, read-only files) would keep the folder alive.
     std::error_code ignored;
     fs::permissions(root, fs::perms::all, ignored);
+    for (auto it = fs::recursive_directory_iterator(root, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(root, ignored);
 }
 

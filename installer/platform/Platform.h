@@ -15,9 +15,6 @@ namespace installer::platform {
 // The process's current directory, as the system reports it.
 std::string CurrentDirectory();
 
-// True when something that is not a folder exists at path. Never throws.
-bool FileExists(const std::string& path);
-
 // The path a Windows game would open for path. Windows ignores case already, so there it is
 // path itself; on POSIX each component that does not exist as spelled becomes the one entry of
 // its folder that matches it without regard to case (none or several: spelled as given).

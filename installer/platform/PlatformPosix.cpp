@@ -166,11 +166,6 @@ std::string CurrentDirectory() {
     return buffer.data();
 }
 
-bool FileExists(const std::string& path) {
-    struct stat info;
-    return ::stat(Native(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
 std::string GamePath(const std::string& path) {
     const std::string native = Native(path);
     std::string resolved;

@@ -133,11 +133,6 @@ std::string CurrentDirectory() {
     }
 }
 
-bool FileExists(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 std::string GamePath(const std::string& path) {
     return path;
 }
@@ -206,9 +201,8 @@ void CheckReplaceable(const std::string& path) {
     const HANDLE probe =
         ::CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe == INVALID_HANDLE_VALUE)
+    if (probe == INVALID_HANDLE_VALUE || !::CloseHandle(probe))
         Fail();
-    ::CloseHandle(probe);
 }
 
 void ReplaceWithCopy(const std::string& source, const std::string& target) {

@@ -196,9 +196,6 @@ TEST_F(Win32Platform, TheCurrentDirectoryIsTheSystemsOwn) {
     EXPECT_EQ(platform::CurrentDirectory(), expected);
     EXPECT_EQ(platform::GamePath("C:\\Game\\DATA\\_lvl_pc\\Mission.LVL"),
               "C:\\Game\\DATA\\_lvl_pc\\Mission.LVL");
-    EXPECT_TRUE(platform::FileExists(templateFile().string()));
-    EXPECT_FALSE(platform::FileExists(levelDir().string()));
-    EXPECT_FALSE(platform::FileExists((root / "none").string()));
 }
 
 // The stand-in game writes its working directory to cwd.txt beside itself.
