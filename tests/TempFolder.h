@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestFiles.h"
 #include "installer/ProgressBar.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,6 @@
 #include <vector>
 
 namespace tamarvell::test {
-
-namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path);
-void WriteBytes(const fs::path& path, const std::string& bytes);
-// Deterministic bytes of the given size, different for each seed.
-std::string Filler(std::size_t size, unsigned seed);
-// The names in folder, sorted, to show that nothing was left behind.
-std::vector<std::string> Listing(const fs::path& folder);
 
 // Records every position update, in order.
 struct RecordingBar : installer::ProgressBar {

@@ -2,6 +2,7 @@
 
 #include "../IoError.h"
 #include "Faults.h"
+#include "PlatformDetail.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace installer::platform {
@@ -70,58 +70,6 @@ int Fd(const File& file) {
     return static_cast<int>(file.handle());
 }
 
-// A new file beside a target, removed again unless Commit() renamed it over the target.
-class TempFile {
-  public:
-    explicit TempFile(const std::string& target) : target_(target) {
-        const std::string stem = ParentOf(target) + "/." + target.substr(target.rfind('/') + 1) +
-                                 ".tamarvell-" + std::to_string(::getpid()) + "-";
-        for (int attempt = 0;; ++attempt) {
-            path_ = stem + std::to_string(attempt);
-            TAMARVELL_FAULT_POINT(CreateTemp);
-            const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                file_ = File(fd);
-                return;
-            }
-            if (errno != EEXIST || attempt == 100) {
-                const int error = errno;
-                path_.clear();
-                throw IoError(CodeFor(error, target));
-            }
-        }
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
-        file_ = File();
-        if (!path_.empty())
-            ::unlink(path_.c_str());
-    }
-
-    File& file() { return file_; }
-
-    void Commit() {
-        TAMARVELL_FAULT_POINT(Flush);
-        if (::fsync(Fd(file_)) != 0)
-            Fail(target_);
-        Close(file_);
-        TAMARVELL_FAULT_POINT(Rename);
-        if (::rename(path_.c_str(), target_.c_str()) != 0)
-            Fail(target_);
-        path_.clear();
-        // The rename itself reaches the disk with its folder.
-        File folder(::open(ParentOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!folder.isOpen() || (::fsync(Fd(folder)) != 0 && errno != EINVAL))
-            Fail(target_);
-    }
-
-  private:
-    std::string target_;
-    std::string path_;
-    File file_;
-};
-
 void WriteAll(int fd, const char* data, std::size_t size, const std::string& native) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
@@ -138,22 +86,52 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& nat
 
 } // namespace
 
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        if (isOpen())
-            ::close(Fd(*this));
-        handle_ = std::exchange(other.handle_, kNone);
+void detail::CloseQuietly(std::intptr_t handle) {
+    ::close(static_cast<int>(handle));
+}
+
+detail::TempFile::TempFile(const std::string& target) : target_(Native(target)) {
+    const std::string stem = ParentOf(target_) + "/." + target_.substr(target_.rfind('/') + 1) +
+                             ".tamarvell-" + std::to_string(::getpid()) + "-";
+    for (int attempt = 0;; ++attempt) {
+        path_ = stem + std::to_string(attempt);
+        TAMARVELL_FAULT_POINT(CreateTemp);
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file_ = File(fd);
+            return;
+        }
+        if (errno != EEXIST || attempt == 100) {
+            const int error = errno;
+            path_.clear();
+            throw IoError(CodeFor(error, target_));
+        }
     }
-    return *this;
 }
 
-File::~File() {
-    if (isOpen())
-        ::close(Fd(*this));
+detail::TempFile::~TempFile() {
+    file_ = File();
+    if (!path_.empty())
+        ::unlink(path_.c_str());
 }
 
-std::intptr_t File::release() {
-    return std::exchange(handle_, kNone);
+void detail::TempFile::Append(const char* data, std::size_t size) {
+    WriteAll(Fd(file_), data, size, target_);
+}
+
+void detail::TempFile::Commit() {
+    TAMARVELL_FAULT_POINT(Flush);
+    if (::fsync(Fd(file_)) != 0)
+        Fail(target_);
+    Close(file_);
+    TAMARVELL_FAULT_POINT(Rename);
+    if (::rename(path_.c_str(), target_.c_str()) != 0)
+        Fail(target_);
+    path_.clear();
+    // The rename itself reaches the disk with its folder.
+    File folder(::open(ParentOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen() || (::fsync(Fd(folder)) != 0 && errno != EINVAL))
+        Fail(target_);
 }
 
 std::string CurrentDirectory() {
@@ -268,22 +246,6 @@ void CheckReplaceable(const std::string& path) {
     // Replacing a file on POSIX takes write permission on its folder, not on the file.
     if (::access(ParentOf(native).c_str(), W_OK) != 0)
         Fail(native);
-}
-
-void ReplaceWithCopy(const std::string& source, const std::string& target) {
-    File from = OpenExisting(source, Access::Read);
-    const std::string native = Native(target);
-    TempFile temp(native);
-    std::vector<char> buffer(256 * 1024);
-    for (;;) {
-        TAMARVELL_FAULT_POINT(CopyData);
-        const std::size_t count = Read(from, buffer.data(), buffer.size());
-        if (count == 0)
-            break;
-        WriteAll(Fd(temp.file()), buffer.data(), count, native);
-    }
-    Close(from);
-    temp.Commit();
 }
 
 } // namespace installer::platform

@@ -2,12 +2,12 @@
 
 #include "../IoError.h"
 #include "Faults.h"
+#include "PlatformDetail.h"
 
 #include <windows.h>
 
 #include <shellapi.h>
 
-#include <utility>
 #include <vector>
 
 namespace installer::platform {
@@ -46,77 +46,55 @@ void WriteAll(HANDLE handle, const char* data, std::size_t size) {
     }
 }
 
-// A new file beside a target, removed again unless Commit() moved it over the target.
-class TempFile {
-  public:
-    explicit TempFile(const std::string& target) : target_(target) {
-        const std::string stem = target + ".tamarvell-" + std::to_string(::GetCurrentProcessId()) +
-                                 "-" + std::to_string(::GetTickCount()) + "-";
-        for (int attempt = 0;; ++attempt) {
-            path_ = stem + std::to_string(attempt) + ".tmp";
-            TAMARVELL_FAULT_POINT(CreateTemp);
-            const HANDLE handle = ::CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr,
-                                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (handle != INVALID_HANDLE_VALUE) {
-                file_ = File(reinterpret_cast<std::intptr_t>(handle));
-                return;
-            }
-            const DWORD error = ::GetLastError();
-            if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100) {
-                path_.clear();
-                throw IoError(static_cast<int>(error));
-            }
-        }
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
-        file_ = File();
-        if (!path_.empty())
-            ::DeleteFileA(path_.c_str());
-    }
-
-    File& file() { return file_; }
-
-    void Commit() {
-        TAMARVELL_FAULT_POINT(Flush);
-        if (!::FlushFileBuffers(Handle(file_)))
-            Fail();
-        Close(file_);
-        TAMARVELL_FAULT_POINT(Rename);
-        // Wine would move over a read-only or held file that Windows keeps.
-        CheckReplaceable(target_);
-        // MoveFileEx replaces in one step; ReplaceFile is not atomic under Wine.
-        if (!::MoveFileExA(path_.c_str(), target_.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            Fail();
-        path_.clear();
-    }
-
-  private:
-    std::string target_;
-    std::string path_;
-    File file_;
-};
-
 } // namespace
 
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        if (isOpen())
-            ::CloseHandle(Handle(*this));
-        handle_ = std::exchange(other.handle_, kNone);
+void detail::CloseQuietly(std::intptr_t handle) {
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+detail::TempFile::TempFile(const std::string& target) : target_(target) {
+    const std::string stem = target + ".tamarvell-" + std::to_string(::GetCurrentProcessId()) +
+                             "-" + std::to_string(::GetTickCount()) + "-";
+    for (int attempt = 0;; ++attempt) {
+        path_ = stem + std::to_string(attempt) + ".tmp";
+        TAMARVELL_FAULT_POINT(CreateTemp);
+        const HANDLE handle = ::CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            file_ = File(reinterpret_cast<std::intptr_t>(handle));
+            return;
+        }
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100) {
+            path_.clear();
+            throw IoError(static_cast<int>(error));
+        }
     }
-    return *this;
 }
 
-File::~File() {
-    if (isOpen())
-        ::CloseHandle(Handle(*this));
+detail::TempFile::~TempFile() {
+    file_ = File();
+    if (!path_.empty())
+        ::DeleteFileA(path_.c_str());
 }
 
-std::intptr_t File::release() {
-    return std::exchange(handle_, kNone);
+void detail::TempFile::Append(const char* data, std::size_t size) {
+    WriteAll(Handle(file_), data, size);
+}
+
+void detail::TempFile::Commit() {
+    TAMARVELL_FAULT_POINT(Flush);
+    if (!::FlushFileBuffers(Handle(file_)))
+        Fail();
+    Close(file_);
+    TAMARVELL_FAULT_POINT(Rename);
+    // Wine would move over a read-only or held file that Windows keeps.
+    CheckReplaceable(target_);
+    // MoveFileEx replaces in one step; ReplaceFile is not atomic under Wine.
+    if (!::MoveFileExA(path_.c_str(), target_.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        Fail();
+    path_.clear();
 }
 
 std::string CurrentDirectory() {
@@ -203,21 +181,6 @@ void CheckReplaceable(const std::string& path) {
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE || !::CloseHandle(probe))
         Fail();
-}
-
-void ReplaceWithCopy(const std::string& source, const std::string& target) {
-    File from = OpenExisting(source, Access::Read);
-    TempFile temp(target);
-    std::vector<char> buffer(256 * 1024);
-    for (;;) {
-        TAMARVELL_FAULT_POINT(CopyData);
-        const std::size_t count = Read(from, buffer.data(), buffer.size());
-        if (count == 0)
-            break;
-        WriteAll(Handle(temp.file()), buffer.data(), count);
-    }
-    Close(from);
-    temp.Commit();
 }
 
 void StartGame(const std::string& executable, void* owner) {

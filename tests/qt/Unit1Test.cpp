@@ -3,6 +3,7 @@
 // their seams.
 
 #include "ui/qt/Unit1.h"
+#include "TestFiles.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
 #include "installer/platform/Faults.h"
@@ -25,8 +26,6 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
@@ -44,27 +43,9 @@ constexpr const char* kList =
 const std::vector<QString> kEntries = {"kashyyyk", "coruscant",      "mos eisley", "dagobah",
                                        "Mustafar", "jabba's palace", "geonosis",   "mygeeto"};
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string Filler(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
-}
+using tamarvell::test::Filler;
+using tamarvell::test::ReadBytes;
+using tamarvell::test::WriteBytes;
 
 std::string RecordBytes(const char* prefix) {
     const auto record = installer::RecordForEntry(prefix);

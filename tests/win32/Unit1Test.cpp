@@ -2,6 +2,7 @@
 // and Restore on real files, and the error box, driven by the messages a user's input sends.
 
 #include "Unit1.h"
+#include "TestFiles.h"
 #include "resource.h"
 
 #include "installer/MissionRecord.h"
@@ -17,8 +18,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
@@ -31,23 +30,9 @@ using Entries = std::vector<std::string>;
 // This program's application title, as the error box's caption shows it.
 constexpr const char* kTitle = "tamarvell_window_tests";
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string Filler(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
-}
+using tamarvell::test::Filler;
+using tamarvell::test::ReadBytes;
+using tamarvell::test::WriteBytes;
 
 std::string TextOf(HWND window) {
     char text[1024] = {};

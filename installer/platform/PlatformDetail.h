@@ -1,0 +1,35 @@
+#pragma once
+
+// What each system's implementation provides to the code that both share (Platform.cpp).
+
+#include "Platform.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace installer::platform::detail {
+
+// Closes a handle where a failure cannot be reported: a destructor or a failure path.
+void CloseQuietly(std::intptr_t handle);
+
+// A new, empty file beside target; removed again unless Commit() put it in target's place.
+class TempFile {
+  public:
+    explicit TempFile(const std::string& target);
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile();
+
+    // Writes all of data; fewer bytes written throw IoError(101).
+    void Append(const char* data, std::size_t size);
+    // Flushes the file to disk, closes it and renames it over target in one step.
+    void Commit();
+
+  private:
+    std::string target_;
+    std::string path_;
+    File file_;
+};
+
+} // namespace installer::platform::detail
