@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 
+echo "== format"
+find installer ui tests bench data \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
+
 # Wine keeps its prefix in this run's temporary folder, never in the user's home.
 scratch=$(mktemp -d)
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
