@@ -47,6 +47,14 @@ using tamarvell::test::Filler;
 using tamarvell::test::ReadBytes;
 using tamarvell::test::WriteBytes;
 
+// The values a progress bar took, in order, from its valueChanged spy.
+std::vector<int> ValuesSeen(const QSignalSpy& values) {
+    std::vector<int> seen;
+    for (const QList<QVariant>& signal : values)
+        seen.push_back(signal.at(0).toInt());
+    return seen;
+}
+
 std::string RecordBytes(const char* prefix) {
     const auto record = installer::RecordForEntry(prefix);
     return std::string(record->bytes.begin(), record->bytes.end());
@@ -450,10 +458,7 @@ TEST_F(WindowTest, MakeInstallsTheSelectedMapAndRunsItsBar) {
         expected.replace(MissionPatchOffset, TMissionRecord::kSize, RecordBytes(prefix));
         EXPECT_EQ(ReadBytes(templateFile()), expected);
         EXPECT_EQ(ReadBytes(gameFile()), expected);
-        std::vector<int> seen;
-        for (const QList<QVariant>& signal : values)
-            seen.push_back(signal.at(0).toInt());
-        EXPECT_EQ(seen, (std::vector<int>{50, 100, 0}));
+        EXPECT_EQ(ValuesSeen(values), (std::vector<int>{50, 100, 0}));
     }
     EXPECT_EQ(restoreValues.count(), 0);
     EXPECT_TRUE(boxes.empty());
@@ -469,10 +474,7 @@ TEST_F(WindowTest, RestorePutsTheDefaultFileBackAndRunsItsBar) {
     QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
 
     EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
-    std::vector<int> seen;
-    for (const QList<QVariant>& signal : values)
-        seen.push_back(signal.at(0).toInt());
-    EXPECT_EQ(seen, (std::vector<int>{50, 100, 0}));
+    EXPECT_EQ(ValuesSeen(values), (std::vector<int>{50, 100, 0}));
     EXPECT_EQ(makeValues.count(), 0);
     EXPECT_TRUE(boxes.empty());
 }
