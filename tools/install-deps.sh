@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
     g++-mingw-w64-i686 mingw-w64-i686-dev
     wine wine32:i386
-    xvfb xauth x11-utils imagemagick
+    xvfb xauth x11-utils imagemagick fonts-dejavu-core
     util-linux procps
 )
 
