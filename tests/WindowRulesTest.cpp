@@ -1,4 +1,5 @@
 #include "ui/common/WindowRules.h"
+#include "ui/common/Layout.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,19 @@ TEST(ErrorBoxText, AddsAPeriodOnlyAfterCharactersAboveIt) {
     };
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(ui::ErrorBoxText(text), shown) << text;
+}
+
+TEST(Layout, ScalesWithTheTextHeightRounded) {
+    const struct {
+        int design, textHeight, pixels;
+    } cases[] = {
+        {501, 13, 501}, {501, 14, 540}, {213, 14, 229}, {489, 12, 451},
+        {25, 12, 23},   {13, 26, 26},   {1, 20, 2},     {0, 14, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::Scaled(c.design, c.textHeight), c.pixels)
+            << c.design << " at " << c.textHeight;
+    static_assert(ui::PlaceOf("C1").width == 185 && ui::PlaceOf("PB1").top == 184);
 }
 
 TEST(GuardDropDown, LeavesAnEntrySelectedAndShownExactly) {

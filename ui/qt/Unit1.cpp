@@ -5,6 +5,7 @@
 #include "installer/MapList.h"
 #include "installer/MissionInstall.h"
 #include "installer/State.h"
+#include "ui/common/Layout.h"
 #include "ui/common/WindowRules.h"
 
 #include <QComboBox>
@@ -22,12 +23,9 @@
 #include <QScreen>
 #include <QtEndian>
 
-#include <cmath>
 #include <exception>
 
 namespace {
-
-constexpr int kDesignTextHeight = 13;
 
 QString FromBytes(const std::string& bytes) {
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -86,21 +84,21 @@ TForm1::TForm1(QWidget* parent)
     Q_INIT_RESOURCE(tamarvell);
     setWindowTitle("Tamarvell");
     setWindowIcon(QIcon(":/tamarvell.png"));
-    setFixedSize(Scaled(501), Scaled(213));
+    setFixedSize(Scaled(ui::kClientWidth), Scaled(ui::kClientHeight));
 
-    const auto place = [this](QWidget* control, const char* name, int left, int top, int width,
-                              int height) {
+    const auto place = [this](QWidget* control, const char* name) {
+        const ui::ControlPlace& at = ui::PlaceOf(name);
         control->setObjectName(name);
-        control->setGeometry(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
+        control->setGeometry(Scaled(at.left), Scaled(at.top), Scaled(at.width), Scaled(at.height));
     };
     // Created in tab order, so the focus chain is the layout's.
     B1 = new QPushButton("Make", this);
-    place(B1, "B1", 200, 104, 193, 25);
+    place(B1, "B1");
     B1->setEnabled(false);
 
     auto* pathBox = new TOneLineBox(this);
     new_ = pathBox;
-    place(new_, "new", 8, 64, 401, 25);
+    place(new_, "new");
     new_->setReadOnly(true);
     new_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     new_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -112,29 +110,29 @@ TForm1::TForm1(QWidget* parent)
     pathBox->ShowOneLine();
 
     Button1 = new QPushButton("Browse", this);
-    place(Button1, "Button1", 416, 64, 81, 25);
+    place(Button1, "Button1");
 
     L = new QPushButton("Launch SWBattlefront2", this);
-    place(L, "L", 8, 136, 489, 41);
+    place(L, "L");
     QFont launchFont("Arial");
-    launchFont.setPixelSize(Scaled(13));
+    launchFont.setPixelSize(Scaled(ui::kLaunchFontHeight));
     launchFont.setBold(true);
     L->setFont(launchFont);
     L->setEnabled(false);
 
     C1 = new QComboBox(this);
-    place(C1, "C1", 8, 104, 185, 21);
+    place(C1, "C1");
     C1->setEditable(true);
     // Auto-complete is the window's own (see AutoCompleteC1), so Qt's completer goes.
     C1->setCompleter(nullptr);
     C1->setInsertPolicy(QComboBox::NoInsert);
-    C1->setMaxVisibleItems(8);
+    C1->setMaxVisibleItems(ui::kDropDownRows);
     C1->setEnabled(false);
     C1->installEventFilter(this);
     C1->lineEdit()->installEventFilter(this);
 
     Button2 = new QPushButton("Restore default \"mission.lvl\" file", this);
-    place(Button2, "Button2", 8, 184, 385, 25);
+    place(Button2, "Button2");
     Button2->setEnabled(false);
 
     for (QProgressBar** bar : {&PB, &PB1}) {
@@ -144,11 +142,11 @@ TForm1::TForm1(QWidget* parent)
         (*bar)->setTextVisible(false);
         (*bar)->setFocusPolicy(Qt::NoFocus);
     }
-    place(PB, "PB", 400, 104, 97, 25);
-    place(PB1, "PB1", 400, 184, 97, 25);
+    place(PB, "PB");
+    place(PB1, "PB1");
 
     I = new QLabel(this);
-    place(I, "I", 8, 8, 489, 41);
+    place(I, "I");
     I->setPixmap(Banner());
     // The slot grows with the font; the picture keeps its pixels and sits in the middle.
     I->setAlignment(Qt::AlignCenter);
@@ -178,8 +176,7 @@ TForm1::TForm1(QWidget* parent)
 }
 
 int TForm1::Scaled(int designPixels) const {
-    return static_cast<int>(
-        std::lround(static_cast<double>(designPixels) * textHeight_ / kDesignTextHeight));
+    return ui::Scaled(designPixels, textHeight_);
 }
 
 template <class Handler> void TForm1::Dispatch(Handler&& handler) {

@@ -7,12 +7,14 @@
 #include "installer/ProgressBar.h"
 #include "installer/State.h"
 #include "resource.h"
+#include "ui/common/Layout.h"
 #include "ui/common/WindowRules.h"
 
 #include <commctrl.h>
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 std::function<bool(OPENFILENAMEA&)> TForm1::OpenDialogHook;
 std::function<void(HWND, const std::string&, const std::string&, UINT)> TForm1::ErrorBoxHook;
@@ -23,23 +25,6 @@ constexpr const char* kWindowClass = "TForm1";
 constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 // A taskbar button despite the tool-window frame, so the window can always be found again.
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
-// The layout's client area and the window font's text height it was made for.
-constexpr int kClientWidth = 501;
-constexpr int kClientHeight = 213;
-constexpr int kLayoutTextHeight = 13;
-
-struct Place {
-    int id;
-    int left, top, width, height;
-};
-constexpr Place kPlaces[] = {
-    {IDC_I, 8, 8, 489, 41},         {IDC_B1, 200, 104, 193, 25}, {IDC_NEW, 8, 64, 401, 25},
-    {IDC_BUTTON1, 416, 64, 81, 25}, {IDC_L, 8, 136, 489, 41},    {IDC_C1, 8, 104, 185, 21},
-    {IDC_BUTTON2, 8, 184, 385, 25}, {IDC_PB, 400, 104, 97, 25},  {IDC_PB1, 400, 184, 97, 25},
-};
-constexpr int kDropDownRows = 8;
-constexpr int kItemHeight = 13;
-
 // Functions that older Windows lack, looked up once.
 template <typename Function> Function User32(const char* name) {
     const FARPROC proc = ::GetProcAddress(::GetModuleHandleA("user32.dll"), name);
@@ -121,11 +106,8 @@ void TForm1::Show() {
     ::ShowWindow(handle_, SW_SHOW);
     ::UpdateWindow(handle_);
     // Where showing did not activate the window, the first activation is this one.
-    if (!activated_) {
-        activated_ = true;
-        Guarded([this] { FormActivate(); });
+    if (ActivateOnce())
         ::SetFocus(new_);
-    }
 }
 
 // Event handlers
@@ -301,10 +283,7 @@ LRESULT TForm1::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
                 lastFocus_ = focus;
             return 0;
         }
-        if (!activated_) {
-            activated_ = true;
-            Guarded([this] { FormActivate(); });
-        }
+        ActivateOnce();
         ::SetFocus(lastFocus_ && ::IsWindow(lastFocus_) ? lastFocus_ : new_);
         return 0;
     case WM_CTLCOLORSTATIC:
@@ -371,6 +350,16 @@ LRESULT CALLBACK TForm1::MemoProc(HWND memo, UINT message, WPARAM wParam, LPARAM
     return ::DefSubclassProc(memo, message, wParam, lParam);
 }
 
+bool TForm1::ActivateOnce() {
+    // Returning from a dialog or another program activates the window again; the reset is
+    // for the start only.
+    if (activated_)
+        return false;
+    activated_ = true;
+    Guarded([this] { FormActivate(); });
+    return true;
+}
+
 template <typename Handler> void TForm1::Guarded(Handler&& handler) {
     try {
         handler();
@@ -421,7 +410,7 @@ bool TForm1::CreateControls() {
         ::SendMessageA(bar, PBM_SETRANGE32, 0, 100);
         ::SendMessageA(bar, PBM_SETPOS, 0, 0);
     }
-    ::SendMessageA(C1, CB_SETMINVISIBLE, kDropDownRows, 0);
+    ::SendMessageA(C1, CB_SETMINVISIBLE, ui::kDropDownRows, 0);
     COMBOBOXINFO combo{};
     combo.cbSize = sizeof combo;
     if (!::GetComboBoxInfo(C1, &combo) || !combo.hwndItem)
@@ -463,15 +452,16 @@ void TForm1::ApplyDpi(UINT dpi) {
     const HGDIOBJ previous = ::SelectObject(dc, font);
     // A smaller stand-in font (Wine measures 12) must not shrink the layout below the
     // unscaled banner.
-    textHeight_ = ::MulDiv(kLayoutTextHeight, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+    textHeight_ = ::MulDiv(ui::kDesignTextHeight, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
     SIZE extent{};
     if (::GetTextExtentPoint32A(dc, "0", 1, &extent) && extent.cy > textHeight_)
         textHeight_ = extent.cy;
     ::SelectObject(dc, previous);
     ::ReleaseDC(handle_, dc);
-    const HFONT launchFont = ::CreateFontA(-Scaled(13), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
-                                           RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial");
+    const HFONT launchFont =
+        ::CreateFontA(-Scaled(ui::kLaunchFontHeight), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+                      RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                      DEFAULT_PITCH | FF_DONTCARE, "Arial");
     for (HWND control : {B1, new_, Button1, C1, Button2, PB, PB1, I})
         ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ::SendMessageA(L, WM_SETFONT, reinterpret_cast<WPARAM>(launchFont ? launchFont : font), FALSE);
@@ -484,23 +474,27 @@ void TForm1::ApplyDpi(UINT dpi) {
 }
 
 int TForm1::Scaled(int pixels) const {
-    return ::MulDiv(pixels, textHeight_, kLayoutTextHeight);
+    return ui::Scaled(pixels, textHeight_);
 }
 
 void TForm1::Layout() {
-    for (const Place& place : kPlaces) {
-        const HWND control = ::GetDlgItem(handle_, place.id);
+    const std::pair<HWND, const char*> controls[] = {
+        {I, "I"},   {B1, "B1"}, {new_, "new"},        {Button1, "Button1"}, {L, "L"},
+        {C1, "C1"}, {PB, "PB"}, {Button2, "Button2"}, {PB1, "PB1"},
+    };
+    for (const auto& [control, name] : controls) {
+        const ui::ControlPlace& place = ui::PlaceOf(name);
         int height = Scaled(place.height);
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-        if (place.id == IDC_I)
+        if (control == I)
             flags |= SWP_NOSIZE; // the banner is drawn at its own size
-        if (place.id == IDC_C1)
-            height += kDropDownRows * Scaled(kItemHeight) + 2; // with its opened list
+        if (control == C1)
+            height += ui::kDropDownRows * Scaled(ui::kItemHeight) + 2; // with its opened list
         ::SetWindowPos(control, nullptr, Scaled(place.left), Scaled(place.top), Scaled(place.width),
                        height, flags);
     }
-    ::SendMessageA(C1, CB_SETITEMHEIGHT, 0, Scaled(kItemHeight));
-    const SIZE size = WindowSizeFor(Scaled(kClientWidth), Scaled(kClientHeight), dpi_);
+    ::SendMessageA(C1, CB_SETITEMHEIGHT, 0, Scaled(ui::kItemHeight));
+    const SIZE size = WindowSizeFor(Scaled(ui::kClientWidth), Scaled(ui::kClientHeight), dpi_);
     ::SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::InvalidateRect(handle_, nullptr, TRUE);

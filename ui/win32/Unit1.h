@@ -52,6 +52,8 @@ class TForm1 {
     template <typename Handler> void Guarded(Handler&& handler);
     void ShowError(const std::string& what);
 
+    // Runs FormActivate at the window's first activation only; true when it ran now.
+    bool ActivateOnce();
     bool CreateControls();
     void ApplyDpi(UINT dpi);
     void Layout();
@@ -76,7 +78,7 @@ class TForm1 {
     HFONT launchFont_ = nullptr;
     HBITMAP banner_ = nullptr;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
-    int textHeight_ = 13;
+    int textHeight_ = 13; // the design's, until the font is measured
 
     // C1's entries as read, byte for byte, in list order.
     std::vector<std::string> entries_;

@@ -1,0 +1,52 @@
+#pragma once
+
+// The main window's design, shared by both front ends: every length is in pixels for a window
+// font whose text height is 13 (at 96 pixels per inch) and scales with the real text height.
+
+#include <array>
+#include <stdexcept>
+#include <string_view>
+
+namespace ui {
+
+inline constexpr int kDesignTextHeight = 13;
+inline constexpr int kClientWidth = 501;
+inline constexpr int kClientHeight = 213;
+// The map drop-down's opened list: rows shown before it scrolls, and the height of one.
+inline constexpr int kDropDownRows = 8;
+inline constexpr int kItemHeight = 13;
+// The launch button's own font height.
+inline constexpr int kLaunchFontHeight = 13;
+
+struct ControlPlace {
+    std::string_view name; // the control's layout name
+    int left, top, width, height;
+};
+
+inline constexpr std::array<ControlPlace, 9> kControlPlaces{{
+    {"I", 8, 8, 489, 41},
+    {"B1", 200, 104, 193, 25},
+    {"new", 8, 64, 401, 25},
+    {"Button1", 416, 64, 81, 25},
+    {"L", 8, 136, 489, 41},
+    {"C1", 8, 104, 185, 21},
+    {"Button2", 8, 184, 385, 25},
+    {"PB", 400, 104, 97, 25},
+    {"PB1", 400, 184, 97, 25},
+}};
+
+// The place of the control with this layout name; an unknown name does not compile when
+// the call is evaluated at compile time.
+constexpr const ControlPlace& PlaceOf(std::string_view name) {
+    for (const ControlPlace& place : kControlPlaces)
+        if (place.name == name)
+            return place;
+    throw std::out_of_range("no control of that name in the layout");
+}
+
+// A design length in pixels of a window whose font has this text height, rounded.
+constexpr int Scaled(int designPixels, int textHeight) {
+    return (2 * designPixels * textHeight + kDesignTextHeight) / (2 * kDesignTextHeight);
+}
+
+} // namespace ui
