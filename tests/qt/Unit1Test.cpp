@@ -60,6 +60,13 @@ std::string RecordBytes(const char* prefix) {
     return std::string(record->bytes.begin(), record->bytes.end());
 }
 
+// A file or folder taken away, and the error box text that follows.
+struct RemovedPath {
+    const char* label;
+    fs::path remove;
+    QString text;
+};
+
 struct ShownBox {
     QWidget* owner;
     bool windowVisible;
@@ -480,19 +487,14 @@ TEST_F(WindowTest, RestorePutsTheDefaultFileBackAndRunsItsBar) {
 }
 
 TEST_F(WindowTest, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
-    struct Case {
-        const char* label;
-        fs::path remove;
-        QString text;
-    };
-    const Case cases[] = {
+    const RemovedPath cases[] = {
         {"missing template", templateFile(), "File not found."},
         {"missing template folder", templateFile().parent_path(), "Invalid filename."},
     };
     Open();
     Browse(game());
     auto* bar = Control<QProgressBar>("PB");
-    for (const Case& c : cases) {
+    for (const RemovedPath& c : cases) {
         SCOPED_TRACE(c.label);
         boxes.clear();
         fs::remove_all(c.remove);
@@ -517,16 +519,11 @@ TEST_F(WindowTest, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
 }
 
 TEST_F(WindowTest, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
-    struct Case {
-        const char* label;
-        fs::path remove;
-        QString text;
-    };
-    const Case cases[] = {
+    const RemovedPath cases[] = {
         {"missing list", root / "data" / "list.bft", "File not found."},
         {"missing data folder", root / "data", "Invalid filename."},
     };
-    for (const Case& c : cases) {
+    for (const RemovedPath& c : cases) {
         SCOPED_TRACE(c.label);
         boxes.clear();
         form.reset();
