@@ -51,13 +51,24 @@ TEST_F(MixedCaseGame, ResolvesEachComponentToItsOnlyCaseInsensitiveMatch) {
 TEST_F(MixedCaseGame, MakeReplacesTheGamesOwnFile) {
     const std::size_t size = installer::MissionPatchOffset + 26;
     WriteBytes(root / "data" / "new" / "mission.lvl", Filler(size, 7));
+    const std::string old = Filler(size, 8);
+    WriteBytes(game / "DATA" / "_LVL_PC" / "MISSION.LVL", old);
     installer::ActivationReset();
     installer::ChooseGame((game / "BattlefrontII.exe").string());
     RecordingBar bar;
     installer::Make(std::string("mos eisley"), bar);
     EXPECT_EQ(ReadBytes(game / "DATA" / "_LVL_PC" / "MISSION.LVL"),
               ReadBytes(root / "data" / "new" / "mission.lvl"));
-    EXPECT_EQ(Listing(game / "DATA" / "_LVL_PC"), std::vector<std::string>{"MISSION.LVL"});
+    // The kept original takes the game file's own spelling.
+    EXPECT_EQ(Listing(game / "DATA" / "_LVL_PC"),
+              (std::vector<std::string>{"MISSION.LVL", "MISSION.LVL.before-tamarvell"}));
+    EXPECT_EQ(ReadBytes(game / "DATA" / "_LVL_PC" / "MISSION.LVL.before-tamarvell"), old);
+
+    // Without a default copy, Restore brings that file back.
+    installer::Restore(bar);
+    EXPECT_EQ(ReadBytes(game / "DATA" / "_LVL_PC" / "MISSION.LVL"), old);
+    EXPECT_EQ(Listing(game / "DATA" / "_LVL_PC"),
+              (std::vector<std::string>{"MISSION.LVL", "MISSION.LVL.before-tamarvell"}));
 }
 #endif
 

@@ -5,12 +5,21 @@
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
 #include "installer/platform/Faults.h"
+#include "installer/platform/Platform.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace tamarvell::test {
 namespace {
@@ -56,15 +65,25 @@ class MakeAndRestore : public HomeAndGame {
 
     void WithOldGameFile() { WriteBytes(gameFile(), oldGameBytes); }
 
-    // Everything as it was before the operation: the game file's bytes, no temporary file.
+    fs::path keptFile() const { return levelDir() / kKept; }
+
+    // Everything as it was before the operation: the game file's bytes, no temporary file; a
+    // kept original only as a whole copy of the game file.
     void ExpectGameUntouched(const std::optional<std::string>& before) {
         if (before) {
             EXPECT_EQ(ReadBytes(gameFile()), *before);
-            EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+            std::vector<std::string> names = Listing(levelDir());
+            if (fs::exists(keptFile())) {
+                EXPECT_EQ(ReadBytes(keptFile()), *before);
+                names.erase(std::find(names.begin(), names.end(), kKept));
+            }
+            EXPECT_EQ(names, std::vector<std::string>{"mission.lvl"});
         } else {
             EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{});
         }
     }
+
+    static constexpr const char* kKept = "mission.lvl.before-tamarvell";
 
     RecordingBar bar;
 };
@@ -82,7 +101,8 @@ TEST_F(MakeAndRestore, MakeWritesTheRecordAndInstallsTheTemplate) {
                           26));
     EXPECT_EQ(patched[MissionPatchOffset + 26], templateBytes[MissionPatchOffset + 26]);
     EXPECT_EQ(ReadBytes(gameFile()), patched);
-    EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+    EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
+    EXPECT_EQ(ReadBytes(keptFile()), oldGameBytes);
     EXPECT_EQ(bar.positions, FullRun());
 }
 
@@ -105,7 +125,9 @@ TEST_F(MakeAndRestore, RestoreCopiesTheDefaultWithOrWithoutAGameFile) {
     bar.positions.clear();
     Restore();
     EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
-    EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+    // The first Restore found no game file, so only the second one kept it.
+    EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
+    EXPECT_EQ(ReadBytes(keptFile()), oldGameBytes);
     EXPECT_EQ(bar.positions, FullRun());
     EXPECT_EQ(ReadBytes(templateFile()), templateBytes);
 }
@@ -212,6 +234,7 @@ struct FaultCase {
     faults::Op op;
     int skip; // calls of op that succeed before the failing one
     bool make;
+    std::vector<int> bar = {50}; // the positions the bar took before the failure
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) {
@@ -234,13 +257,14 @@ TEST_P(InjectedFault, ShowsItsCodeAndLeavesTheGameFileAsItWas) {
         const std::string error = ErrorOf([&] { c.make ? Make("kas") : Restore(); }, &code);
         EXPECT_EQ(error, "Disk full");
         EXPECT_EQ(code, 101);
-        EXPECT_EQ(bar.positions, std::vector<int>{50});
+        EXPECT_EQ(bar.positions, c.bar);
         ExpectGameUntouched(gameFileBefore ? std::optional(oldGameBytes) : std::nullopt);
         faults::Clear();
     }
 }
 
-// Make opens the template twice (patch, copy); Restore opens the default copy once.
+// Make opens the template twice (patch, copy); Restore opens the default copy once. Where the
+// game file exists, the faults land in keeping it, which comes first.
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, InjectedFault,
     ::testing::Values(FaultCase{"MakeOpenTemplate", faults::Op::Open, 0, true},
@@ -255,12 +279,257 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"MakeFlush", faults::Op::Flush, 0, true},
                       FaultCase{"MakeCloseTemp", faults::Op::Close, 2, true},
                       FaultCase{"MakeRename", faults::Op::Rename, 0, true},
-                      FaultCase{"RestoreOpenDefault", faults::Op::Open, 0, false},
+                      // Restore checks its source before the bar moves.
+                      FaultCase{"RestoreOpenDefault", faults::Op::Open, 0, false, {}},
+                      FaultCase{"RestoreDefaultSize", faults::Op::Size, 0, false, {}},
                       FaultCase{"RestoreCreateTemp", faults::Op::CreateTemp, 0, false},
                       FaultCase{"RestoreReadSource", faults::Op::Read, 0, false},
                       FaultCase{"RestoreFlush", faults::Op::Flush, 0, false},
                       FaultCase{"RestoreCloseTemp", faults::Op::Close, 1, false},
                       FaultCase{"RestoreRename", faults::Op::Rename, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MakeAndRestore, TheFirstReplacementKeepsTheGameFileAndNothingChangesItAfterwards) {
+    WithOldGameFile();
+    ChooseTheGame();
+    Make("kashyyyk");
+    EXPECT_EQ(ReadBytes(keptFile()), oldGameBytes);
+    Make("coruscant");
+    Restore();
+    EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
+    EXPECT_EQ(ReadBytes(keptFile()), oldGameBytes);
+    EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
+
+    // One that is there already is the player's: never replaced, whatever it holds.
+    WriteBytes(keptFile(), "kept before");
+    Make("kashyyyk");
+    Restore();
+    EXPECT_EQ(ReadBytes(keptFile()), "kept before");
+}
+
+TEST_F(MakeAndRestore, AGameFolderWithoutAMissionFileGetsNoKeptOriginal) {
+    ChooseTheGame();
+    Make("kashyyyk");
+    EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+    fs::remove(gameFile());
+    Restore();
+    EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
+    EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+}
+
+TEST_F(MakeAndRestore, WithoutADefaultCopyRestoreBringsTheGamesOwnFileBack) {
+    const struct {
+        const char* name;
+        fs::path remove;
+        const char* neither; // the error once the kept original is gone too
+        int code;
+    } cases[] = {
+        {"no default copy", defaultFile(), "File not found", 2},
+        {"no folder for it", defaultFile().parent_path(), "Invalid filename", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WithOldGameFile();
+        fs::remove(keptFile());
+        WriteBytes(defaultFile(), defaultBytes);
+        ChooseTheGame();
+        Make("kashyyyk");
+        fs::remove_all(c.remove);
+        bar.positions.clear();
+        Restore();
+        EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+        EXPECT_EQ(ReadBytes(keptFile()), oldGameBytes);
+        EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
+        EXPECT_EQ(bar.positions, FullRun());
+
+        // Neither: Restore fails as it always did, and the game file stays.
+        Make("kashyyyk");
+        fs::remove(keptFile());
+        bar.positions.clear();
+        int code = 0;
+        EXPECT_EQ(ErrorOf([&] { Restore(); }, &code), c.neither);
+        EXPECT_EQ(code, c.code);
+        EXPECT_TRUE(bar.positions.empty());
+        EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "kas"));
+    }
+}
+
+TEST_F(MakeAndRestore, RestoreRefusesAShortSourceBeforeAnythingChanges) {
+    const std::string shortBytes = defaultBytes.substr(0, MissionPatchOffset + 25);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool asKept; // the kept original is the source: there is no default copy
+    } cases[] = {
+        {"empty default copy", "", false},
+        {"short default copy", shortBytes, false},
+        {"short kept original", shortBytes, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WithOldGameFile();
+        ChooseTheGame();
+        std::string source = installer::DefaultMissionFile();
+        if (c.asKept) {
+            fs::remove(defaultFile());
+            WriteBytes(keptFile(), c.bytes);
+            source = (levelDir() / kKept).string();
+#ifndef _WIN32
+            source = installer::platform::GamePath(source);
+#endif
+        } else {
+            WriteBytes(defaultFile(), c.bytes);
+        }
+        bar.positions.clear();
+        const std::string error = ErrorOf([&] { Restore(); });
+        EXPECT_EQ(error,
+                  "The mission file \"" + source + "\" is too short to be a whole mission file");
+        EXPECT_TRUE(bar.positions.empty());
+        EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+        fs::remove(keptFile());
+        EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+    }
+}
+
+TEST_F(MakeAndRestore, AFolderWhereTheGameFileShouldBeIsAccessDenied) {
+    fs::create_directories(gameFile());
+    ChooseTheGame();
+    int code = 0;
+    EXPECT_EQ(ErrorOf([&] { Make("kashyyyk"); }, &code), "File access denied");
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(ErrorOf([&] { Restore(); }, &code), "File access denied");
+    EXPECT_EQ(code, 5);
+    EXPECT_TRUE(bar.positions.empty());
+    EXPECT_EQ(ReadBytes(templateFile()), templateBytes);
+    EXPECT_TRUE(fs::is_directory(gameFile()));
+    EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+}
+
+// A name of Tamarvell's temporary pattern, and names that only look like one.
+#ifdef _WIN32
+constexpr const char* kLeftover = "~tv0a1b.tmp";
+constexpr const char* kHeld = "~tv2c3d.tmp";
+const std::vector<std::string> kLookAlikes = {"~tv0a1b.txt", "~tvxyz1.tmp", "~tv0a1b2.tmp"};
+#else
+constexpr const char* kLeftover = ".tamarvell-0123abcd.tmp";
+constexpr const char* kHeld = ".tamarvell-89abcdef.tmp";
+const std::vector<std::string> kLookAlikes = {".tamarvell-0123abcd.tmp.txt",
+                                              ".tamarvell-0123ABCD.tmp", ".tamarvell-0123.tmp"};
+#endif
+
+// A temporary file that a running Tamarvell is writing: open and locked, as TempFile holds it.
+class HeldFile {
+  public:
+    explicit HeldFile(const fs::path& path) {
+#ifdef _WIN32
+        handle_ = ::CreateFileW(path.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+        held_ = handle_ != INVALID_HANDLE_VALUE;
+#else
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+#endif
+    }
+    ~HeldFile() {
+#ifdef _WIN32
+        ::CloseHandle(handle_);
+#else
+        ::close(fd_);
+#endif
+    }
+    bool held() const {
+        return held_;
+    }
+
+  private:
+#ifdef _WIN32
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+    int fd_ = -1;
+#endif
+    bool held_ = false;
+};
+
+TEST_F(MakeAndRestore, LeftoversOfAKilledRunGoButNothingElse) {
+    WithOldGameFile();
+    ChooseTheGame();
+    for (bool make : {true, false}) {
+        SCOPED_TRACE(make ? "Make" : "Restore");
+        WriteBytes(levelDir() / kLeftover, Filler(1000, 4));
+        std::vector<std::string> expected = kLookAlikes;
+        for (const std::string& name : kLookAlikes)
+            WriteBytes(levelDir() / name, "not ours");
+        {
+            HeldFile held(levelDir() / kHeld);
+            ASSERT_TRUE(held.held());
+            make ? Make("kashyyyk") : Restore();
+            EXPECT_EQ(ReadBytes(gameFile()), make ? Patched(templateBytes, "kas") : defaultBytes);
+        }
+        expected.insert(expected.end(), {kHeld, "mission.lvl", kKept});
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Listing(levelDir()), expected);
+        EXPECT_EQ(ReadBytes(keptFile()), oldGameBytes);
+        for (const std::string& name : kLookAlikes)
+            EXPECT_EQ(ReadBytes(levelDir() / name), "not ours") << name;
+        // Let go of, the other one is a leftover too now.
+        fs::remove(levelDir() / kHeld);
+    }
+}
+
+struct KeepFaultCase {
+    const char* name;
+    faults::Op op;
+    int skip;
+    bool make;
+    bool kept; // the fault comes after keeping: the kept original is whole
+};
+
+void PrintTo(const KeepFaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FaultAroundKeeping : public MakeAndRestore,
+                           public ::testing::WithParamInterface<KeepFaultCase> {};
+
+TEST_P(FaultAroundKeeping, LeavesTheGameFileAndAKeptOriginalOnlyWhole) {
+    const KeepFaultCase& c = GetParam();
+    WithOldGameFile();
+    ChooseTheGame();
+    faults::Arm(c.op, 101, c.skip);
+    int code = 0;
+    EXPECT_EQ(ErrorOf([&] { c.make ? Make("kas") : Restore(); }, &code), "Disk full");
+    EXPECT_EQ(code, 101);
+    EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+    EXPECT_EQ(ReadBytes(templateFile()), c.make ? Patched(templateBytes, "kas") : templateBytes);
+    if (c.kept) {
+        EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
+        EXPECT_EQ(ReadBytes(keptFile()), oldGameBytes);
+    } else {
+        EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+    }
+}
+
+// Make: the template is opened, then the copy source, then the game file to keep it; closed:
+// the template, the game file, the kept copy, then the install's source and temporary file.
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, FaultAroundKeeping,
+    ::testing::Values(KeepFaultCase{"MakeOpenGameFile", faults::Op::Open, 2, true, false},
+                      KeepFaultCase{"MakeKeepTemp", faults::Op::CreateTemp, 0, true, false},
+                      KeepFaultCase{"MakeKeepRead", faults::Op::Read, 0, true, false},
+                      KeepFaultCase{"MakeKeepCopy", faults::Op::CopyData, 0, true, false},
+                      KeepFaultCase{"MakeKeepCloseSource", faults::Op::Close, 1, true, false},
+                      KeepFaultCase{"MakeKeepFlush", faults::Op::Flush, 0, true, false},
+                      KeepFaultCase{"MakeKeepCloseTemp", faults::Op::Close, 2, true, false},
+                      KeepFaultCase{"MakeKeepRename", faults::Op::Rename, 0, true, false},
+                      KeepFaultCase{"MakeInstallTemp", faults::Op::CreateTemp, 1, true, true},
+                      KeepFaultCase{"MakeInstallFlush", faults::Op::Flush, 1, true, true},
+                      KeepFaultCase{"MakeInstallCloseTemp", faults::Op::Close, 4, true, true},
+                      KeepFaultCase{"MakeInstallRename", faults::Op::Rename, 1, true, true},
+                      KeepFaultCase{"RestoreOpenGameFile", faults::Op::Open, 1, false, false},
+                      KeepFaultCase{"RestoreKeepTemp", faults::Op::CreateTemp, 0, false, false},
+                      KeepFaultCase{"RestoreKeepRename", faults::Op::Rename, 0, false, false},
+                      KeepFaultCase{"RestoreInstallTemp", faults::Op::CreateTemp, 1, false, true},
+                      KeepFaultCase{"RestoreInstallRename", faults::Op::Rename, 1, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

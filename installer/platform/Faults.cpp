@@ -11,6 +11,7 @@ struct Armed {
     int skip = 0;
 };
 std::array<Armed, static_cast<std::size_t>(Op::Rename) + 1> armed;
+std::function<void()> pause;
 } // namespace
 
 void Arm(Op op, int code, int skip) {
@@ -19,6 +20,7 @@ void Arm(Op op, int code, int skip) {
 
 void Clear() {
     armed = {};
+    pause = nullptr;
 }
 
 int Take(Op op) {
@@ -30,6 +32,19 @@ int Take(Op op) {
         return 0;
     }
     return std::exchange(a.code, 0);
+}
+
+} // namespace installer::platform::faults
+
+namespace installer::platform::faults {
+
+void SetPause(std::function<void()> hook) {
+    pause = std::move(hook);
+}
+
+void Pause() {
+    if (pause)
+        pause();
 }
 
 } // namespace installer::platform::faults

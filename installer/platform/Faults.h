@@ -6,6 +6,8 @@
 
 #include "../IoError.h"
 
+#include <functional>
+
 namespace installer::platform::faults {
 
 enum class Op {
@@ -27,6 +29,11 @@ void Clear();
 // The armed code when this call of op is to fail, else 0.
 int Take(Op op);
 
+// A hook that Make runs between patching the template and installing it, so that a test can
+// hold it there while another process works; empty: none.
+void SetPause(std::function<void()> hook);
+void Pause();
+
 } // namespace installer::platform::faults
 
 #ifdef TAMARVELL_FAULTS
@@ -36,6 +43,8 @@ int Take(Op op);
                 ::installer::platform::faults::Take(::installer::platform::faults::Op::op))        \
             throw ::installer::IoError(fault_);                                                    \
     } while (0)
+#define TAMARVELL_PAUSE_POINT() ::installer::platform::faults::Pause()
 #else
 #define TAMARVELL_FAULT_POINT(op) ((void)0)
+#define TAMARVELL_PAUSE_POINT() ((void)0)
 #endif

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace installer::platform {
@@ -44,7 +45,8 @@ class File {
     std::intptr_t handle_ = kNone;
 };
 
-// Opens an existing file; never creates one. ReadWrite is shared with other processes.
+// Opens an existing regular file; never creates one, never blocks on a FIFO or device (those
+// throw InstallError naming the path). ReadWrite is shared with other processes.
 File OpenExisting(const std::string& path, Access access);
 std::uint64_t FileSize(File& file);
 void Seek(File& file, std::uint64_t offset);
@@ -55,15 +57,42 @@ std::size_t Read(File& file, void* data, std::size_t size);
 // Closes and reports the close's own failure.
 void Close(File& file);
 
+// Whether anything (file, folder, link) is at path; a missing file or folder on the way is
+// false, any other failure throws.
+bool Exists(const std::string& path);
+
 // Throws IoError(5) when an existing file at path may not be replaced: it is read-only (on
-// POSIX: its mode grants nobody write permission, which stops root too). A missing file passes;
-// a missing folder on the way throws IoError(3), a folder that may not be written IoError(5).
+// POSIX: its mode grants nobody write permission, which stops root too) or a folder. A missing
+// file passes; a missing folder on the way throws IoError(3), a folder that may not be written
+// IoError(5).
 void CheckReplaceable(const std::string& path);
+
+// Bytes written over a copy at offset, so that the copy holds them whatever the source holds.
+struct Overlay {
+    std::uint64_t offset = 0;
+    std::string_view bytes;
+};
 
 // Makes target a complete copy of source in one step: the data goes to a new file beside
 // target, is flushed to disk, and is renamed over target. Whatever fails, target keeps what
 // it held before and no temporary file is left.
 void ReplaceWithCopy(const std::string& source, const std::string& target);
+// The same from an open source, read from its current position to its end, with overlay.
+void ReplaceWithCopy(File& source, const std::string& target, const Overlay& overlay = {});
+
+// Makes kept a complete copy of source unless something is at kept already, which is then left
+// exactly as it is, even when another process puts it there meanwhile. Returns whether the copy
+// was put in place. Whatever fails, no temporary file is left.
+bool CopyUnlessPresent(const std::string& source, const std::string& kept);
+
+// Removes the temporary files that an earlier run killed while copying left beside target;
+// never one that a running Tamarvell is still writing. Failures are ignored: a leftover
+// stays.
+void RemoveLeftovers(const std::string& target);
+
+// Makes a write beyond the process's file size limit fail (as a full disk) instead of killing
+// the process. Nothing to do on Windows.
+void IgnoreFileSizeSignal();
 
 // Starts the game's executable with its own folder as working directory, detached from this
 // process. owner is the native window that owns any message the system shows, or null.

@@ -13,6 +13,9 @@ namespace installer::platform::detail {
 // Closes a handle where a failure cannot be reported: a destructor or a failure path.
 void CloseQuietly(std::intptr_t handle);
 
+// Whether name (no folder) is one of the names TempFile gives its files.
+bool IsTempName(const std::string& name);
+
 // A new, empty file beside target; removed again unless Commit() put it in target's place.
 class TempFile {
   public:
@@ -25,6 +28,9 @@ class TempFile {
     void Append(const char* data, std::size_t size);
     // Flushes the file to disk, closes it and renames it over target in one step.
     void Commit();
+    // The same, but only where nothing is at target yet: returns false, and removes the
+    // temporary file, when something is.
+    bool CommitUnlessPresent();
 
   private:
     std::string target_;

@@ -7,10 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <random>
+#include <string_view>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -90,48 +95,162 @@ void detail::CloseQuietly(std::intptr_t handle) {
     ::close(static_cast<int>(handle));
 }
 
+namespace {
+
+// Tamarvell's temporary files: ".tamarvell-" and 8 hexadecimal digits, then ".tmp".
+constexpr std::string_view kTempPrefix = ".tamarvell-";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the name path still belongs to the open fd: a sweep may have removed it.
+bool StillNamed(int fd, const std::string& path) {
+    struct stat open, named;
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(open, named);
+}
+
+} // namespace
+
+bool detail::IsTempName(const std::string& name) {
+    if (name.size() != kTempPrefix.size() + 8 + kTempSuffix.size() ||
+        name.compare(0, kTempPrefix.size(), kTempPrefix) != 0 ||
+        name.compare(name.size() - kTempSuffix.size(), kTempSuffix.size(), kTempSuffix) != 0)
+        return false;
+    return std::all_of(name.begin() + kTempPrefix.size(), name.end() - kTempSuffix.size(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 detail::TempFile::TempFile(const std::string& target) : target_(Native(target)) {
-    const std::string stem = ParentOf(target_) + "/." + target_.substr(target_.rfind('/') + 1) +
-                             ".tamarvell-" + std::to_string(::getpid()) + "-";
+    const std::string folder = ParentOf(target_);
+    std::random_device random;
     for (int attempt = 0;; ++attempt) {
-        path_ = stem + std::to_string(attempt);
+        char name[32];
+        std::snprintf(name, sizeof name, "%.*s%08x%.*s", static_cast<int>(kTempPrefix.size()),
+                      kTempPrefix.data(), static_cast<unsigned>(random()),
+                      static_cast<int>(kTempSuffix.size()), kTempSuffix.data());
+        const std::string path = folder + "/" + name;
         TAMARVELL_FAULT_POINT(CreateTemp);
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            file_ = File(fd);
-            return;
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno != EEXIST || attempt == 100)
+                throw IoError(CodeFor(errno, target_));
+            continue;
         }
-        if (errno != EEXIST || attempt == 100) {
-            const int error = errno;
-            path_.clear();
-            throw IoError(CodeFor(error, target_));
-        }
+        File file(fd);
+        // The lock tells a later sweep that this file is being written. A sweep that took the
+        // new file for a leftover before it was locked has removed it: then another name.
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!locked && errno == EWOULDBLOCK)
+            continue;
+        if (!StillNamed(fd, path))
+            continue;
+        path_ = path;
+        file_ = std::move(file);
+        return;
     }
 }
 
 detail::TempFile::~TempFile() {
-    file_ = File();
+    // Removed before the descriptor goes, so that no sweep can take it for a leftover.
     if (!path_.empty())
         ::unlink(path_.c_str());
+    file_ = File();
 }
 
 void detail::TempFile::Append(const char* data, std::size_t size) {
     WriteAll(Fd(file_), data, size, target_);
 }
 
+namespace {
+
+// The rename itself reaches the disk with its folder.
+void SyncFolderOf(const std::string& native) {
+    File folder(::open(ParentOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen() || (::fsync(Fd(folder)) != 0 && errno != EINVAL))
+        Fail(native);
+}
+
+} // namespace
+
 void detail::TempFile::Commit() {
     TAMARVELL_FAULT_POINT(Flush);
     if (::fsync(Fd(file_)) != 0)
+        Fail(target_);
+    // A second descriptor keeps the lock until the file has its new name.
+    const File lock(::dup(Fd(file_)));
+    if (!lock.isOpen())
         Fail(target_);
     Close(file_);
     TAMARVELL_FAULT_POINT(Rename);
     if (::rename(path_.c_str(), target_.c_str()) != 0)
         Fail(target_);
     path_.clear();
-    // The rename itself reaches the disk with its folder.
-    File folder(::open(ParentOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen() || (::fsync(Fd(folder)) != 0 && errno != EINVAL))
+    SyncFolderOf(target_);
+}
+
+bool detail::TempFile::CommitUnlessPresent() {
+    TAMARVELL_FAULT_POINT(Flush);
+    if (::fsync(Fd(file_)) != 0)
         Fail(target_);
+    const File lock(::dup(Fd(file_)));
+    if (!lock.isOpen())
+        Fail(target_);
+    Close(file_);
+    TAMARVELL_FAULT_POINT(Rename);
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST)
+            return false;
+        if (errno != EINVAL && errno != ENOSYS)
+            Fail(target_);
+        // A file system without that rename: a new link never replaces either.
+        if (::link(path_.c_str(), target_.c_str()) != 0) {
+            if (errno == EEXIST)
+                return false;
+            Fail(target_);
+        }
+        if (::unlink(path_.c_str()) != 0)
+            Fail(target_);
+    }
+    path_.clear();
+    SyncFolderOf(target_);
+    return true;
+}
+
+bool Exists(const std::string& path) {
+    const std::string native = Native(path);
+    struct stat info;
+    if (::lstat(native.c_str(), &info) == 0)
+        return true;
+    if (errno == ENOENT || errno == ENOTDIR)
+        return false;
+    Fail(native);
+}
+
+void RemoveLeftovers(const std::string& target) {
+    const std::string folder = ParentOf(Native(target));
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (!detail::IsTempName(entry->d_name))
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        const File file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        // A file whose lock is held is being written by a running Tamarvell.
+        if (!file.isOpen() || ::flock(Fd(file), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        struct stat info;
+        if (StillNamed(Fd(file), path) && ::fstat(Fd(file), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(path.c_str());
+    }
+}
+
+void IgnoreFileSizeSignal() {
+    if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR)
+        throw InstallError("Tamarvell could not set up its handling of the file size limit");
 }
 
 std::string CurrentDirectory() {
@@ -189,11 +308,25 @@ std::string GamePath(const std::string& path) {
 File OpenExisting(const std::string& path, Access access) {
     const std::string native = Native(path);
     TAMARVELL_FAULT_POINT(Open);
-    const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    const int fd = ::open(native.c_str(), flags);
-    if (fd < 0)
+    // Not blocking: a FIFO would wait for a writer for ever.
+    const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
+    File file(::open(native.c_str(), flags));
+    if (!file.isOpen())
         Fail(native);
-    return File(fd);
+    struct stat info;
+    if (::fstat(Fd(file), &info) != 0)
+        Fail(native);
+    if (!S_ISREG(info.st_mode)) {
+        const char* kind = S_ISDIR(info.st_mode)    ? "a folder"
+                           : S_ISFIFO(info.st_mode) ? "a named pipe"
+                           : S_ISSOCK(info.st_mode) ? "a socket"
+                                                    : "a device";
+        throw InstallError("\"" + native + "\" is " + kind + ", not a regular file");
+    }
+    const int status = ::fcntl(Fd(file), F_GETFL);
+    if (status < 0 || ::fcntl(Fd(file), F_SETFL, status & ~O_NONBLOCK) != 0)
+        Fail(native);
+    return file;
 }
 
 std::uint64_t FileSize(File& file) {
@@ -240,7 +373,8 @@ void CheckReplaceable(const std::string& path) {
         // A missing file may be created; a missing folder on the way stops here, untouched.
         if (const int code = CodeFor(errno, native); code != 2)
             throw IoError(code);
-    } else if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    } else if (S_ISDIR(info.st_mode) || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        // A folder is refused as Windows refuses one: access denied.
         throw IoError(5);
     }
     // Replacing a file on POSIX takes write permission on its folder, not on the file.
