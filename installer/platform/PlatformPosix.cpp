@@ -311,11 +311,15 @@ File OpenExisting(const std::string& path, Access access) {
     // Not blocking: a FIFO would wait for a writer for ever.
     const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
     File file(::open(native.c_str(), flags));
-    if (!file.isOpen())
-        Fail(native);
     struct stat info;
-    if (::fstat(Fd(file), &info) != 0)
+    if (!file.isOpen()) {
+        // Opened for writing, a folder fails before it could be told apart below.
+        if (errno != EISDIR)
+            Fail(native);
+        info.st_mode = S_IFDIR;
+    } else if (::fstat(Fd(file), &info) != 0) {
         Fail(native);
+    }
     if (!S_ISREG(info.st_mode)) {
         const char* kind = S_ISDIR(info.st_mode)    ? "a folder"
                            : S_ISFIFO(info.st_mode) ? "a named pipe"

@@ -1,0 +1,364 @@
+// Make and Restore against what POSIX systems do to a program: FIFOs and devices where data
+// files should be, a second Tamarvell at work beside this one, a file size limit, a really full
+// disk, and a kill at any moment.
+
+#include "TempFolder.h"
+
+#include "installer/IoError.h"
+#include "installer/MapList.h"
+#include "installer/MissionInstall.h"
+#include "installer/MissionRecord.h"
+#include "installer/State.h"
+#include "installer/platform/Faults.h"
+#include "installer/platform/Platform.h"
+#include "installer/platform/PlatformDetail.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tamarvell::test {
+namespace {
+
+using installer::MissionPatchOffset;
+namespace platform = installer::platform;
+
+std::string Patched(std::string bytes, const char* entry) {
+    const auto record = installer::RecordForEntry(entry);
+    return bytes.replace(MissionPatchOffset, 26,
+                         std::string(record->bytes.begin(), record->bytes.end()));
+}
+
+// The error's text; empty when nothing was thrown.
+std::string ErrorOf(const std::function<void()>& run, int* code = nullptr) {
+    try {
+        run();
+    } catch (const installer::IoError& error) {
+        if (code)
+            *code = error.code();
+        return error.what();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// Runs run in a child process and returns its IoError code (0: none, 250: another error);
+// a child killed by a signal fails the test.
+int CodeInChild(const std::function<void()>& run) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            run();
+        } catch (const installer::IoError& error) {
+            ::_exit(error.code() & 0xff);
+        } catch (...) {
+            ::_exit(250);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> TempNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : Listing(folder))
+        if (platform::detail::IsTempName(name))
+            names.push_back(name);
+    return names;
+}
+
+class PosixInstall : public HomeAndGame {
+  protected:
+    void SetUp() override {
+        HomeAndGame::SetUp();
+        // A FIFO that blocked would end the test program instead of hanging it.
+        ::alarm(120);
+    }
+    void TearDown() override {
+        ::alarm(0);
+        HomeAndGame::TearDown();
+    }
+    void Make(const char* entry) { installer::Make(std::string(entry), bar); }
+    void Restore() { installer::Restore(bar); }
+
+    RecordingBar bar;
+};
+
+TEST_F(PosixInstall, FifosDevicesAndFoldersAreNamedAndNeverRead) {
+    WriteBytes(gameFile(), oldGameBytes);
+    const struct {
+        const char* kind;
+        std::function<void(const fs::path&)> make;
+    } kinds[] = {
+        {"a named pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); }},
+        {"a device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const std::string tail = std::string(" is ") + k.kind + ", not a regular file";
+        ChooseTheGame();
+
+        // The default copy: Restore stops with its bar at 0.
+        fs::remove(defaultFile());
+        k.make(defaultFile());
+        EXPECT_EQ(ErrorOf([&] { Restore(); }), "\"" + defaultFile().string() + "\"" + tail);
+        EXPECT_TRUE(bar.positions.empty());
+        fs::remove(defaultFile());
+        WriteBytes(defaultFile(), defaultBytes);
+
+        // The template.
+        fs::remove(templateFile());
+        k.make(templateFile());
+        EXPECT_EQ(ErrorOf([&] { Make("kashyyyk"); }), "\"" + templateFile().string() + "\"" + tail);
+        fs::remove(templateFile());
+        WriteBytes(templateFile(), templateBytes);
+
+        // The map list: no entries.
+        fs::remove_all(root / "data" / "list.bft");
+        k.make(root / "data" / "list.bft");
+        int entries = 0;
+        EXPECT_EQ(ErrorOf([&] { installer::LoadMapList([&](const std::string&) { ++entries; }); }),
+                  "\"" + std::string("data/list.bft") + "\"" + tail);
+        EXPECT_EQ(entries, 0);
+        fs::remove_all(root / "data" / "list.bft");
+
+        EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+        EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+        bar.positions.clear();
+    }
+}
+
+// Two Tamarvell windows from one folder: one Make is held between its patch and its install
+// while the other patches the template with another map and installs it.
+TEST_F(PosixInstall, TwoMakesAtOnceEachInstallTheirOwnRecord) {
+    const fs::path otherGame = root / "other" / "BattlefrontII.exe";
+    WriteBytes(otherGame, "MZ stand-in");
+    const fs::path otherLevel = otherGame.parent_path() / "data" / "_lvl_pc";
+    fs::create_directories(otherLevel);
+    ChooseTheGame();
+
+    int paused[2], resume[2];
+    ASSERT_EQ(::pipe(paused), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    const pid_t held = ::fork();
+    if (held == 0) {
+        platform::faults::SetPause([&] {
+            char byte = 'p';
+            if (::write(paused[1], &byte, 1) != 1 || ::read(resume[0], &byte, 1) != 1)
+                ::_exit(252);
+        });
+        try {
+            Make("kashyyyk");
+        } catch (...) {
+            ::_exit(251);
+        }
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(paused[0], &byte, 1), 1);
+    EXPECT_EQ(ReadBytes(templateFile()), Patched(templateBytes, "kas"));
+
+    installer::ChooseGame(otherGame.string());
+    Make("coruscant");
+    ASSERT_EQ(::write(resume[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(held, &status, 0), held);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int fd : {paused[0], paused[1], resume[0], resume[1]})
+        ::close(fd);
+
+    EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "kas"));
+    EXPECT_EQ(ReadBytes(otherLevel / "mission.lvl"), Patched(templateBytes, "cor"));
+    // The template keeps the last record written.
+    EXPECT_EQ(ReadBytes(templateFile()), Patched(templateBytes, "cor"));
+}
+
+// A file size limit makes the write fail (EFBIG) instead of killing the process.
+TEST_F(PosixInstall, AFileSizeLimitIsDiskFullAndLeavesEverythingAsItWas) {
+    const struct {
+        const char* name;
+        bool make;
+        bool gameFile;
+        rlim_t limit;
+    } cases[] = {
+        // Above the patched record, below the template's end: the copy fails.
+        {"Make, no game file", true, false, MissionPatchOffset + 26 + 50},
+        {"Make, keeping the game file", true, true, MissionPatchOffset + 26 + 50},
+        {"Restore, no game file", false, false, 512 * 1024},
+        {"Restore, keeping the game file", false, true, 512 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(gameFile());
+        if (c.gameFile)
+            WriteBytes(gameFile(), oldGameBytes);
+        ChooseTheGame();
+        const int code = CodeInChild([&] {
+            platform::IgnoreFileSizeSignal();
+            const rlimit limit{c.limit, c.limit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(253);
+            c.make ? Make("kashyyyk") : Restore();
+        });
+        EXPECT_EQ(code, 101) << "Disk full";
+        if (c.gameFile) {
+            EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+            EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+        } else {
+            EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{});
+        }
+    }
+}
+
+// A small tmpfs in the test's own folder; mounting takes root, which CI has: a refusal fails.
+class SmallDisk {
+  public:
+    SmallDisk(const fs::path& at, const char* size) : at_(at) {
+        fs::create_directories(at);
+        const std::string options = std::string("size=") + size;
+        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        if (!mounted_)
+            ADD_FAILURE() << "cannot mount a tmpfs at " << at << ": " << std::strerror(errno)
+                          << " (this test needs root)";
+    }
+    ~SmallDisk() {
+        if (mounted_ && ::umount2(at_.c_str(), 0) != 0)
+            ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+  private:
+    fs::path at_;
+    bool mounted_ = false;
+};
+
+TEST_F(PosixInstall, ARealFullDiskIsDiskFullAndLeavesEverythingAsItWas) {
+    // The game file is about 1 MiB: room for it and less than one more copy, or for none.
+    const struct {
+        const char* name;
+        bool make;
+        bool gameFile;
+        const char* size;
+    } cases[] = {
+        {"Make, keeping the game file", true, true, "1536k"},
+        {"Make, no game file", true, false, "768k"},
+        {"Restore, keeping the game file", false, true, "1536k"},
+        {"Restore, no game file", false, false, "768k"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path disk = root / "disk";
+        SmallDisk small(disk, c.size);
+        ASSERT_TRUE(small.mounted());
+        WriteBytes(disk / "BattlefrontII.exe", "MZ");
+        const fs::path level = disk / "data" / "_lvl_pc";
+        fs::create_directories(level);
+        if (c.gameFile)
+            WriteBytes(level / "mission.lvl", oldGameBytes);
+        installer::ActivationReset();
+        installer::ChooseGame((disk / "BattlefrontII.exe").string());
+        int code = 0;
+        EXPECT_EQ(ErrorOf([&] { c.make ? Make("kashyyyk") : Restore(); }, &code), "Disk full");
+        EXPECT_EQ(code, 101);
+        if (c.gameFile) {
+            EXPECT_EQ(ReadBytes(level / "mission.lvl"), oldGameBytes);
+            EXPECT_EQ(Listing(level), std::vector<std::string>{"mission.lvl"});
+        } else {
+            EXPECT_EQ(Listing(level), std::vector<std::string>{});
+        }
+    }
+}
+
+std::string ReadFast(const fs::path& path) {
+    std::string bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        bytes.resize(fs::file_size(path));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// A child runs Make and Restore over and over on a large template and is killed at random
+// moments: every kill leaves a whole file, old or new, and the next run cleans up.
+TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
+    constexpr std::size_t kSize = 24u << 20;
+    templateBytes = Filler(kSize, 11);
+    defaultBytes = Filler(kSize, 12);
+    oldGameBytes = Filler(kSize, 13);
+    WriteBytes(templateFile(), templateBytes);
+    WriteBytes(defaultFile(), defaultBytes);
+    const std::vector<std::string> whole = {
+        oldGameBytes, defaultBytes, Patched(templateBytes, "kas"), Patched(templateBytes, "cor")};
+    const fs::path kept = levelDir() / "mission.lvl.before-tamarvell";
+    ChooseTheGame();
+
+    std::mt19937 random(std::random_device{}());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    int kills = 0, duringCopy = 0;
+    while (std::chrono::steady_clock::now() < end && duringCopy < 40) {
+        // Now and then a game that was never replaced, so that keeping is killed too.
+        if (kills % 4 == 0) {
+            fs::remove(kept);
+            WriteBytes(gameFile(), oldGameBytes);
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                for (;;) {
+                    Make("kashyyyk");
+                    Make("coruscant");
+                    Restore();
+                }
+            } catch (...) {
+                ::_exit(1);
+            }
+        }
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 150000)(random));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << status;
+        ++kills;
+        SCOPED_TRACE("kill " + std::to_string(kills));
+        if (!TempNames(levelDir()).empty())
+            ++duringCopy;
+
+        const std::string game = ReadFast(gameFile());
+        EXPECT_NE(std::find(whole.begin(), whole.end(), game), whole.end())
+            << "the game file is not whole: " << game.size() << " bytes";
+        if (fs::exists(kept)) {
+            EXPECT_TRUE(ReadFast(kept) == oldGameBytes) << "the kept original is not whole";
+        }
+
+        // The next run removes the killed run's temporary file.
+        Restore();
+        EXPECT_EQ(TempNames(levelDir()), std::vector<std::string>{});
+        EXPECT_TRUE(ReadFast(gameFile()) == defaultBytes);
+        if (HasFailure())
+            break;
+    }
+    std::printf("%d kills, %d of them while a temporary file existed\n", kills, duringCopy);
+    RecordProperty("kills", kills);
+    RecordProperty("killsDuringCopy", duringCopy);
+    EXPECT_GE(duringCopy, 20) << "too few kills landed during a copy to prove anything";
+}
+
+} // namespace
+} // namespace tamarvell::test
