@@ -1,6 +1,6 @@
-// Writes the demo mission template and default mission file into a run folder's data/:
-// a text header that says what the file is, deterministic filler, and a mission record at
-// the patch offset, as a real mission file has one there.
+// Writes a demo mission file: the template of a run folder's data/, or the demo game's own
+// mission file. Each has a text header that says what the file is, deterministic filler, and a
+// mission record at the patch offset, as a real mission file has one there.
 
 #include "installer/MissionRecord.h"
 
@@ -34,12 +34,13 @@ bool WriteDemo(const std::string& path, const std::string& header) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_demo_data TEMPLATE DEFAULT\n");
+    const std::string kind = argc == 3 ? argv[1] : "";
+    if (kind != "template" && kind != "game") {
+        std::fprintf(stderr, "usage: make_demo_data template|game FILE\n");
         return 2;
     }
-    if (!WriteDemo(argv[1], "Tamarvell demo mission template\n") ||
-        !WriteDemo(argv[2], "Tamarvell demo default mission file\n")) {
+    if (!WriteDemo(argv[2], kind == "template" ? "Tamarvell demo mission template\n"
+                                               : "Tamarvell demo game's own mission file\n")) {
         std::perror("make_demo_data");
         return 1;
     }

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -540,6 +541,19 @@ TEST_F(WindowTest, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
         Browse(game());
         EXPECT_TRUE(Control<QWidget>("C1")->isEnabled());
     }
+}
+
+TEST_F(WindowTest, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
+    fs::remove(root / "data" / "list.bft");
+    ASSERT_EQ(::mkfifo((root / "data" / "list.bft").c_str(), 0666), 0);
+    // Reading it would wait for a writer for ever.
+    Open();
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].content.text, "\"data/list.bft\" is a named pipe, not a regular file.");
+    EXPECT_FALSE(boxes[0].windowVisible) << "the box came after the window";
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Control<QComboBox>("C1")->count(), 0);
 }
 
 TEST_F(WindowTest, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
