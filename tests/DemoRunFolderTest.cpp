@@ -34,10 +34,10 @@ TEST_F(TempFolder, TheRunFoldersDemoGameGetsItsOwnFileBack) {
     installer::ChooseGame((game / "BattlefrontII.exe").string());
     RecordingBar bar;
     installer::Make(std::string("kashyyyk"), bar);
-    EXPECT_NE(ReadBytes(gameFile), own);
+    EXPECT_FALSE(ReadBytes(gameFile) == own);
     installer::Restore(bar);
-    EXPECT_EQ(ReadBytes(gameFile), own);
-    EXPECT_EQ(ReadBytes(game / "data" / "_lvl_pc" / "mission.lvl.before-tamarvell"), own);
+    EXPECT_TRUE(ReadBytes(gameFile) == own);
+    EXPECT_TRUE(ReadBytes(game / "data" / "_lvl_pc" / "mission.lvl.before-tamarvell") == own);
 }
 
 } // namespace

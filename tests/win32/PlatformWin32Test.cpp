@@ -7,11 +7,13 @@
 #include "installer/MissionInstall.h"
 #include "installer/State.h"
 #include "installer/platform/Platform.h"
+#include "installer/platform/PlatformDetail.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -222,6 +224,118 @@ TEST_F(Win32Platform, AGameThatCannotStartIsNamed) {
         const std::string text = error.what();
         EXPECT_EQ(text.rfind("Tamarvell could not start \"" + missing + "\" (error ", 0), 0u)
             << text;
+    }
+}
+
+// The wide form of a path of any length, as the tests need for names beyond MAX_PATH.
+std::wstring LongForm(const std::string& path) {
+    return L"\\\\?\\" + fs::path(path).wstring();
+}
+
+std::string ReadLong(const std::string& path) {
+    const HANDLE file = ::CreateFileW(LongForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    std::string bytes;
+    char buffer[65536];
+    DWORD count = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &count, nullptr) && count > 0)
+        bytes.append(buffer, count);
+    ::CloseHandle(file);
+    return bytes;
+}
+
+void WriteLong(const std::string& path, const std::string& bytes) {
+    const HANDLE file = ::CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    EXPECT_TRUE(
+        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size());
+    ::CloseHandle(file);
+}
+
+// A game whose mission file's path is 259 characters, the longest the game can open: the
+// kept original beside it is longer than MAX_PATH, the temporary file never is.
+class LongGamePath : public Win32Platform {
+  protected:
+    void SetUp() override {
+        Win32Platform::SetUp();
+        const std::size_t fixed =
+            root.string().size() + 1 + std::strlen("\\data\\_lvl_pc\\mission.lvl");
+        ASSERT_LT(fixed, 259u);
+        game = root / std::string(259 - fixed, 'g');
+        WriteBytes(game / "BattlefrontII.exe", "MZ stand-in");
+        gameFile = (game / "data" / "_lvl_pc" / "mission.lvl").string();
+        ASSERT_EQ(gameFile.size(), 259u);
+        WriteBytes(gameFile, oldGameBytes);
+        kept = gameFile + ".before-tamarvell";
+        installer::ActivationReset();
+        installer::ChooseGame((game / "BattlefrontII.exe").string());
+    }
+    void TearDown() override {
+        ::DeleteFileW(LongForm(kept).c_str());
+        Win32Platform::TearDown();
+    }
+    fs::path level() const { return game / "data" / "_lvl_pc"; }
+
+    fs::path game;
+    std::string gameFile, kept;
+};
+
+TEST_F(LongGamePath, MakeKeepsTheGameFileAndRestoreBringsItBack) {
+    ASSERT_EQ(installer::platform::GamePath(installer::GameMissionFile()), gameFile);
+    Make();
+    EXPECT_TRUE(ReadBytes(gameFile) == ReadBytes(templateFile()));
+    EXPECT_TRUE(ReadLong(kept) == oldGameBytes);
+    EXPECT_EQ(Listing(level()),
+              (std::vector<std::string>{"mission.lvl", "mission.lvl.before-tamarvell"}));
+
+    // Without a default copy, the kept original comes back and stays.
+    fs::remove(defaultFile());
+    Restore();
+    EXPECT_TRUE(ReadBytes(gameFile) == oldGameBytes);
+    EXPECT_TRUE(ReadLong(kept) == oldGameBytes);
+
+    // A short kept original is named, and nothing changes.
+    WriteLong(kept, "short");
+    bar.positions.clear();
+    try {
+        Restore();
+        ADD_FAILURE() << "restored";
+    } catch (const installer::InstallError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The mission file \"" + kept + "\" is too short to be a whole mission file");
+    }
+    EXPECT_TRUE(bar.positions.empty());
+    EXPECT_TRUE(ReadBytes(gameFile) == oldGameBytes);
+}
+
+TEST_F(LongGamePath, TheTemporaryFileIsNoLongerThanTheGameFile) {
+    {
+        installer::platform::detail::TempFile temp(gameFile);
+        std::vector<std::string> names = Listing(level());
+        ASSERT_EQ(names.size(), 2u);
+        const std::string name = names[0] == "mission.lvl" ? names[1] : names[0];
+        EXPECT_TRUE(installer::platform::detail::IsTempName(name)) << name;
+        EXPECT_EQ((level() / name).string().size(), gameFile.size()) << name;
+    }
+    EXPECT_EQ(Listing(level()), std::vector<std::string>{"mission.lvl"});
+    // A leftover there goes with the next Make.
+    WriteBytes(level() / "~tv1234.tmp", "left over");
+    Make();
+    EXPECT_EQ(Listing(level()),
+              (std::vector<std::string>{"mission.lvl", "mission.lvl.before-tamarvell"}));
+}
+
+TEST_F(Win32Platform, ADeviceIsNamedAndNeverRead) {
+    try {
+        platform::OpenExisting("NUL", platform::Access::Read);
+        ADD_FAILURE() << "opened";
+    } catch (const installer::InstallError& error) {
+        EXPECT_EQ(std::string(error.what()), "\"NUL\" is a device, not a regular file");
     }
 }
 
