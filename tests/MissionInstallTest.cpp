@@ -307,6 +307,25 @@ TEST_F(MakeAndRestore, TheFirstReplacementKeepsTheGameFileAndNothingChangesItAft
     EXPECT_EQ(ReadBytes(keptFile()), "kept before");
 }
 
+// The step that makes the kept original never replaces one that appeared meanwhile (a second
+// Tamarvell, the player), whatever it is.
+TEST_F(MakeAndRestore, KeepingNeverReplacesWhatIsThere) {
+    WithOldGameFile();
+    EXPECT_TRUE(installer::platform::CopyUnlessPresent(gameFile().string(), keptFile().string()));
+    EXPECT_EQ(ReadBytes(keptFile()), oldGameBytes);
+    WriteBytes(keptFile(), "the player's");
+    EXPECT_FALSE(
+        installer::platform::CopyUnlessPresent(templateFile().string(), keptFile().string()));
+    EXPECT_EQ(ReadBytes(keptFile()), "the player's");
+    fs::remove(keptFile());
+    fs::create_directory(keptFile());
+    EXPECT_FALSE(
+        installer::platform::CopyUnlessPresent(templateFile().string(), keptFile().string()));
+    EXPECT_TRUE(fs::is_directory(keptFile()));
+    EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
+    EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+}
+
 TEST_F(MakeAndRestore, AGameFolderWithoutAMissionFileGetsNoKeptOriginal) {
     ChooseTheGame();
     Make("kashyyyk");
