@@ -298,7 +298,7 @@ std::string ReadFast(const fs::path& path) {
 // A child runs Make and Restore over and over on a large template and is killed at random
 // moments: every kill leaves a whole file, old or new, and the next run cleans up.
 TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
-    constexpr std::size_t kSize = 24u << 20;
+    constexpr std::size_t kSize = 16u << 20;
     templateBytes = Filler(kSize, 11);
     defaultBytes = Filler(kSize, 12);
     oldGameBytes = Filler(kSize, 13);
@@ -330,7 +330,14 @@ TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
                 ::_exit(1);
             }
         }
-        ::usleep(std::uniform_int_distribution<useconds_t>(0, 150000)(random));
+        // Every other kill waits for a copy to begin, then comes at a random moment after.
+        if (kills % 2 == 1) {
+            for (int wait = 0; wait < 10000 && TempNames(levelDir()).empty(); ++wait)
+                ::usleep(200);
+            ::usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
+        } else {
+            ::usleep(std::uniform_int_distribution<useconds_t>(0, 100000)(random));
+        }
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);

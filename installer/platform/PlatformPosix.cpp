@@ -126,6 +126,8 @@ detail::TempFile::TempFile(const std::string& target) : target_(Native(target)) 
     const std::string folder = ParentOf(target_);
     std::random_device random;
     for (int attempt = 0;; ++attempt) {
+        if (attempt == 100)
+            throw IoError(CodeFor(EEXIST, target_));
         char name[32];
         std::snprintf(name, sizeof name, "%.*s%08x%.*s", static_cast<int>(kTempPrefix.size()),
                       kTempPrefix.data(), static_cast<unsigned>(random()),
@@ -135,7 +137,7 @@ detail::TempFile::TempFile(const std::string& target) : target_(Native(target)) 
         const int fd =
             ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
-            if (errno != EEXIST || attempt == 100)
+            if (errno != EEXIST)
                 throw IoError(CodeFor(errno, target_));
             continue;
         }

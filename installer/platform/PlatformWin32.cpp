@@ -137,8 +137,13 @@ detail::TempFile::TempFile(const std::string& target) : target_(target) {
 
 detail::TempFile::~TempFile() {
     file_ = File();
-    if (!path_.empty())
+    if (path_.empty())
+        return;
+    // Nothing may leave a destructor; the same path was converted when the file was made.
+    try {
         ::DeleteFileW(Wide(path_).c_str());
+    } catch (const IoError&) {
+    }
 }
 
 void detail::TempFile::Append(const char* data, std::size_t size) {
