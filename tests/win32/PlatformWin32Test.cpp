@@ -215,15 +215,35 @@ TEST_F(Win32Platform, TheGameStartsInItsOwnFolder) {
     EXPECT_EQ(fs::path(ReadBytes(report)), root / "game");
 }
 
-TEST_F(Win32Platform, AGameThatCannotStartIsNamed) {
-    const std::string missing = (root / "game" / "missing" / "BattlefrontII.exe").string();
-    try {
-        platform::StartGame(missing, nullptr);
-        ADD_FAILURE() << "started";
-    } catch (const installer::InstallError& error) {
-        const std::string text = error.what();
-        EXPECT_EQ(text.rfind("Tamarvell could not start \"" + missing + "\" (error ", 0), 0u)
-            << text;
+// The stand-ins for a game that cannot start that Wine can give: the shell's own failure
+// values, each told in words with its number.
+TEST_F(Win32Platform, AGameThatCannotStartIsNamedWithTheReason) {
+    const fs::path notAProgram = root / "game" / "BattlefrontII.exe";
+    WriteBytes(notAProgram, "not a program\r\n");
+    const fs::path noProgram = root / "game" / "BattlefrontII.tamarvell-no-such-type";
+    WriteBytes(noProgram, "data\r\n");
+    const struct {
+        const char* name;
+        fs::path file;
+        const char* reason;
+    } cases[] = {
+        {"a file that is not a program", notAProgram,
+         ": it is not a valid Windows program (error 11)"},
+        {"a missing file", root / "game" / "missing.exe", ": the file was not found (error 2)"},
+        {"a missing folder", root / "game" / "missing" / "BattlefrontII.exe",
+         ": the file was not found (error 2)"},
+        {"a file type with no program", noProgram,
+         ": no program is associated with its file type (error 31)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            platform::StartGame(c.file.string(), nullptr);
+            ADD_FAILURE() << "started";
+        } catch (const installer::InstallError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Tamarvell could not start \"" + c.file.string() + "\"" + c.reason);
+        }
     }
 }
 

@@ -490,8 +490,9 @@ TEST_F(WindowWithFiles, NothingWorksBeforeBrowseAndLaunchNamesAMissingGame) {
     Browse(missing);
     Click(IDC_L);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].text.rfind("Tamarvell could not start \"" + missing + "\" (error ", 0), 0u)
-        << errors[0].text;
+    // The shell's failure in words, with its number; no period after the bracket.
+    EXPECT_EQ(errors[0].text,
+              "Tamarvell could not start \"" + missing + "\": the file was not found (error 2)");
     EXPECT_EQ(errors[0].caption, kTitle);
 }
 

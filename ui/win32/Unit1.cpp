@@ -18,6 +18,7 @@
 
 std::function<bool(OPENFILENAMEA&)> TForm1::OpenDialogHook;
 std::function<void(HWND, const std::string&, const std::string&, UINT)> TForm1::ErrorBoxHook;
+std::function<void(HWND)> TForm1::BarShownHook;
 
 namespace {
 
@@ -52,15 +53,70 @@ SIZE WindowSizeFor(int clientWidth, int clientHeight, UINT dpi) {
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-// Make's and Restore's bar: one position message per update.
+// How long a full bar stays on screen before it drops back, so that a person can see it; the
+// Linux window holds it as long.
+constexpr DWORD kFullBarHoldMs = 200;
+
+// Make's and Restore's bar: one position message per update. The installer reaches no event
+// loop until it ends, and the window is painted only from there, so each new position is drawn
+// and put on the screen at once, and a full bar is held before it drops back. No input is
+// handled meanwhile.
 class Bar final : public installer::ProgressBar {
   public:
-    explicit Bar(HWND bar) : bar_(bar) {}
-    void SetPosition(int position) override { ::SendMessageA(bar_, PBM_SETPOS, position, 0); }
+    explicit Bar(HWND bar)
+        : bar_(bar), shown_(static_cast<int>(::SendMessageA(bar, PBM_GETPOS, 0, 0))) {}
+    void SetPosition(int position) override;
 
   private:
+    void ShowNow();
+
     HWND bar_;
+    int shown_;
+    bool full_ = false;
+    DWORD fullSince_ = 0; // GetTickCount wraps, the difference does not
 };
+
+void Bar::SetPosition(int position) {
+    if (position == shown_) {
+        ::SendMessageA(bar_, PBM_SETPOS, position, 0);
+        return;
+    }
+    if (full_) {
+        const DWORD held = ::GetTickCount() - fullSince_;
+        if (held < kFullBarHoldMs)
+            ::Sleep(kFullBarHoldMs - held);
+        full_ = false;
+    }
+    const auto top = static_cast<int>(::SendMessageA(bar_, PBM_GETRANGE, FALSE, 0));
+    if (position > shown_) {
+        // A themed bar glides forward through an animation that only the event loop runs, but
+        // jumps back at once: step past the position (one above the top needs a wider range),
+        // then back. PBM_DELTAPOS keeps the position messages to one per update.
+        const bool atTop = position >= top;
+        if (atTop)
+            ::SendMessageA(bar_, PBM_SETRANGE32, 0, top + 1);
+        ::SendMessageA(bar_, PBM_DELTAPOS, position + 1 - shown_, 0);
+        if (atTop)
+            ::SendMessageA(bar_, PBM_SETRANGE32, 0, top);
+    }
+    ::SendMessageA(bar_, PBM_SETPOS, position, 0);
+    shown_ = position;
+    ShowNow();
+    if (position >= top) {
+        full_ = true;
+        fullSince_ = ::GetTickCount();
+    }
+}
+
+void Bar::ShowNow() {
+    ::RedrawWindow(bar_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ::GdiFlush();
+    // Wine hands a window's drawing to the X server when its thread waits: a wait of no time
+    // that wakes for no input does that, and handles nothing.
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, 0, 0, 0);
+    if (TForm1::BarShownHook)
+        TForm1::BarShownHook(bar_);
+}
 
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
     WNDCLASSEXA windowClass{};
@@ -209,6 +265,13 @@ void TForm1::GuardC1() {
     }
 }
 
+// After an edit of the field no entry is selected, and the field keeps its text and caret. The
+// combo box tracks edits itself, but not reliably (after an arrow key it keeps the entry), so
+// this is said to its list directly, which leaves the field alone.
+void TForm1::DeselectC1() {
+    ::SendMessageA(C1List, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
 // The drop-down's auto-complete: a typed character that begins some entry selects the first
 // such entry, highlights its rest and is consumed.
 void TForm1::AutoCompleteC1(wchar_t& key) {
@@ -314,9 +377,17 @@ LRESULT CALLBACK TForm1::FieldProc(HWND field, UINT message, WPARAM wParam, LPAR
                                    UINT_PTR id, DWORD_PTR self) {
     TForm1& form = *reinterpret_cast<TForm1*>(self);
     switch (message) {
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
         form.Guarded([&] { form.C1KeyDown(); });
-        break;
+        // Delete, and Shift with Delete or Insert (cut, paste), edit the field on key down.
+        if (wParam != VK_DELETE && wParam != VK_INSERT)
+            break;
+        const std::string before = form.TextOf(field);
+        const LRESULT result = ::DefSubclassProc(field, message, wParam, lParam);
+        if (form.TextOf(field) != before)
+            form.DeselectC1();
+        return result;
+    }
     case WM_CHAR: {
         auto key = static_cast<wchar_t>(wParam);
         form.Guarded([&] {
@@ -325,7 +396,13 @@ LRESULT CALLBACK TForm1::FieldProc(HWND field, UINT message, WPARAM wParam, LPAR
         });
         if (key == 0)
             return 0;
-        break;
+        const std::string before = form.TextOf(field);
+        const LRESULT result = ::DefSubclassProc(field, message, key, lParam);
+        // Backspace on a non-empty field leaves no entry selected, even where it removed
+        // nothing; so does any other edit (a letter that begins no entry, Ctrl+X, Ctrl+V).
+        if ((key == L'\b' && !before.empty()) || form.TextOf(field) != before)
+            form.DeselectC1();
+        return result;
     }
     case WM_KEYUP:
         form.Guarded([&] { form.C1KeyUp(); });
@@ -413,9 +490,10 @@ bool TForm1::CreateControls() {
     ::SendMessageA(C1, CB_SETMINVISIBLE, ui::kDropDownRows, 0);
     COMBOBOXINFO combo{};
     combo.cbSize = sizeof combo;
-    if (!::GetComboBoxInfo(C1, &combo) || !combo.hwndItem)
+    if (!::GetComboBoxInfo(C1, &combo) || !combo.hwndItem || !combo.hwndList)
         return false;
     C1Field = combo.hwndItem;
+    C1List = combo.hwndList;
     if (!::SetWindowSubclass(C1Field, &TForm1::FieldProc, 1, reinterpret_cast<DWORD_PTR>(this)) ||
         !::SetWindowSubclass(new_, &TForm1::MemoProc, 1, reinterpret_cast<DWORD_PTR>(this)))
         return false;
@@ -484,14 +562,21 @@ void TForm1::Layout() {
     };
     for (const auto& [control, name] : controls) {
         const ui::ControlPlace& place = ui::PlaceOf(name);
+        int left = Scaled(place.left);
+        int top = Scaled(place.top);
         int height = Scaled(place.height);
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-        if (control == I)
-            flags |= SWP_NOSIZE; // the banner is drawn at its own size
+        if (control == I) {
+            // The banner keeps its own pixels and sits in the middle of its grown slot.
+            flags |= SWP_NOSIZE;
+            RECT banner;
+            ::GetWindowRect(I, &banner);
+            left += (Scaled(place.width) - (banner.right - banner.left)) / 2;
+            top += (height - (banner.bottom - banner.top)) / 2;
+        }
         if (control == C1)
             height += ui::kDropDownRows * Scaled(ui::kItemHeight) + 2; // with its opened list
-        ::SetWindowPos(control, nullptr, Scaled(place.left), Scaled(place.top), Scaled(place.width),
-                       height, flags);
+        ::SetWindowPos(control, nullptr, left, top, Scaled(place.width), height, flags);
     }
     ::SendMessageA(C1, CB_SETITEMHEIGHT, 0, Scaled(ui::kItemHeight));
     const SIZE size = WindowSizeFor(Scaled(ui::kClientWidth), Scaled(ui::kClientHeight), dpi_);

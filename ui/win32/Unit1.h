@@ -18,6 +18,9 @@ class TForm1 {
     static std::function<void(HWND owner, const std::string& text, const std::string& caption,
                               UINT type)>
         ErrorBoxHook;
+    // When set, called each time Make's or Restore's bar has been put on the screen at a new
+    // position, before anything else happens: a test's pause point.
+    static std::function<void(HWND bar)> BarShownHook;
 
     // Creates the window and its controls and runs FormCreate; the window stays hidden.
     TForm1();
@@ -59,6 +62,7 @@ class TForm1 {
     void Layout();
     int Scaled(int pixels) const;
     void GuardC1();
+    void DeselectC1();
     void AutoCompleteC1(wchar_t& key);
     std::string TextOf(HWND window) const;
 
@@ -69,6 +73,7 @@ class TForm1 {
     HWND L = nullptr;
     HWND C1 = nullptr;
     HWND C1Field = nullptr; // the edit field inside C1
+    HWND C1List = nullptr;  // and its list
     HWND Button2 = nullptr;
     HWND PB = nullptr;
     HWND PB1 = nullptr;
