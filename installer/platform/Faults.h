@@ -19,6 +19,8 @@ enum class Op {
     CopyData,
     Flush,
     Rename,
+    // The system's own write call fails with the armed system code (errno, GetLastError()).
+    SystemWrite,
 };
 
 // The call of op after `skip` further calls fails with code; one fault per op at a time.
@@ -36,6 +38,10 @@ int Take(Op op);
                 ::installer::platform::faults::Take(::installer::platform::faults::Op::op))        \
             throw ::installer::IoError(fault_);                                                    \
     } while (0)
+// The armed system code when this call of op is to fail as the system call would, else 0.
+#define TAMARVELL_SYSTEM_FAULT(op)                                                                 \
+    ::installer::platform::faults::Take(::installer::platform::faults::Op::op)
 #else
 #define TAMARVELL_FAULT_POINT(op) ((void)0)
+#define TAMARVELL_SYSTEM_FAULT(op) 0
 #endif
