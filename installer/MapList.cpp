@@ -4,8 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace installer {
 
@@ -14,13 +20,44 @@ namespace {
 constexpr char kEntryEnd = '#';
 constexpr char kFileEnd = 26; // control-Z
 
-// The bytes inside an entry that are not its text: line breaks belong to the file's layout,
-// and a byte 0 ends the text the list holds for the entry.
-constexpr std::array<bool, 256> kNotText = [] {
-    std::array<bool, 256> table{};
-    table['\r'] = table['\n'] = table[0] = true;
-    return table;
-}();
+// The bytes the reader stops at inside the file: "#" ends an entry, line breaks belong to the
+// file's layout and are skipped, and a byte 0 ends the text the list holds for the entry.
+// Specials() flags them in a chunk of kChunk bytes: byte i by bit i * kStride of the mask.
+#if defined(__SSE2__)
+constexpr std::size_t kChunk = 16;
+constexpr int kStride = 1;
+using Mask = std::uint32_t;
+
+Mask Specials(const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kEntryEnd)),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                                    _mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    return static_cast<Mask>(_mm_movemask_epi8(marks));
+}
+#else
+// Eight bytes in a word, the first byte in the lowest place; each flag in its byte's high bit.
+constexpr std::size_t kChunk = 8;
+constexpr int kStride = 8;
+using Mask = std::uint64_t;
+static_assert(std::endian::native == std::endian::little);
+
+// The high bit of each byte of word that equals c, exactly (no borrow between bytes).
+constexpr Mask BytesEqual(std::uint64_t word, char c) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kLows = 0x7f7f7f7f7f7f7f7f;
+    const std::uint64_t v = word ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((v & kLows) + kLows) | v | kLows);
+}
+
+Mask Specials(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return BytesEqual(word, kEntryEnd) | BytesEqual(word, '\r') | BytesEqual(word, '\n') |
+           BytesEqual(word, 0);
+}
+#endif
 
 } // namespace
 
@@ -28,44 +65,49 @@ MapListReader::MapListReader(MapEntrySink add) : add_(std::move(add)) {
     entry_.reserve(kMapEntryMax);
 }
 
-// Appends the text of the entry's bytes [from, to), which hold no "#" and no control-Z, in
-// runs; once the entry is full or its text has ended, the rest up to its "#" is not looked at.
+// Appends the run [from, to) of plain text to the entry, as far as it has room.
 void MapListReader::Take(const char* from, const char* to) {
-    while (from < to && !textEnded_ && entry_.size() < kMapEntryMax) {
-        const char* const limit =
-            from + std::min<std::size_t>(to - from, kMapEntryMax - entry_.size());
-        const char* stop = from;
-        while (stop < limit && !kNotText[static_cast<unsigned char>(*stop)])
-            ++stop;
-        entry_.append(from, stop);
-        if (stop == limit)
-            return;
-        textEnded_ = *stop == 0;
-        from = stop + 1;
-    }
+    if (textEnded_ || from == to || entry_.size() == kMapEntryMax)
+        return;
+    entry_.append(from, std::min<std::size_t>(to - from, kMapEntryMax - entry_.size()));
 }
 
 bool MapListReader::Read(std::string_view bytes) {
     if (fileEnded_ || bytes.empty())
         return !fileEnded_;
-    const char* at = bytes.data();
-    const char* end = at + bytes.size();
-    if (const void* stop = std::memchr(at, kFileEnd, bytes.size())) {
+    const char* const begin = bytes.data();
+    const char* end = begin + bytes.size();
+    if (const void* stop = std::memchr(begin, kFileEnd, bytes.size())) {
         end = static_cast<const char*>(stop);
         fileEnded_ = true;
     }
-    while (at < end) {
-        const auto* mark = static_cast<const char*>(std::memchr(at, kEntryEnd, end - at));
-        if (!mark) {
-            Take(at, end);
-            break;
+    // A chunk at a time: each special byte in it ends the run of text before it.
+    const char* run = begin;
+    auto handle = [&](const char* at, Mask special) {
+        for (; special != 0; special &= special - 1) {
+            const char* const stop = at + std::countr_zero(special) / kStride;
+            Take(run, stop);
+            run = stop + 1;
+            if (*stop == kEntryEnd) {
+                add_(entry_);
+                entry_.clear();
+                textEnded_ = false;
+            } else if (*stop == 0) {
+                textEnded_ = true;
+            }
         }
-        Take(at, mark);
-        add_(entry_);
-        entry_.clear();
-        textEnded_ = false;
-        at = mark + 1;
+    };
+    const char* at = begin;
+    for (; end - at >= static_cast<std::ptrdiff_t>(kChunk); at += kChunk)
+        handle(at, Specials(at));
+    if (at < end) {
+        // The last bytes, in a chunk filled up with text.
+        char last[kChunk];
+        std::memset(last, 'a', kChunk);
+        std::memcpy(last, at, static_cast<std::size_t>(end - at));
+        handle(at, Specials(last));
     }
+    Take(run, end);
     return !fileEnded_;
 }
 

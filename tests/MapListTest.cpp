@@ -79,10 +79,12 @@ TEST_F(MapList, EntriesAcrossTheReadersBlocksAreWhole) {
     Entries expected;
     for (int i = 0; bytes.size() < 300 * 1024; ++i) {
         const std::string text(static_cast<std::size_t>(i % 41), static_cast<char>('a' + i % 26));
-        bytes += text + (i % 3 ? "#\r\n" : "#");
+        bytes += text;
+        bytes += i % 3 ? "#\r\n" : "#";
         expected.push_back(text.substr(0, 30));
     }
-    bytes += "\x1a" + std::string(70 * 1024, '#');
+    bytes += '\x1a';
+    bytes.append(70 * 1024, '#');
     WriteList(bytes);
     EXPECT_EQ(Load(), expected);
 }

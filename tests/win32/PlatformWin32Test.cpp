@@ -162,8 +162,9 @@ TEST_F(Win32Platform, AFullDiskIsDiskFullAndOtherWriteFailuresKeepTheSystemsCode
         std::string text;
         EXPECT_EQ(CodeOf([&] { Make(); }, &text), c.code) << c.systemCode << " " << c.skip;
         EXPECT_EQ(text, c.text);
-        if (c.skip == 0)
+        if (c.skip == 0) {
             EXPECT_TRUE(ReadBytes(templateFile()) == templateBytes);
+        }
         EXPECT_TRUE(ReadBytes(gameFile()) == oldGameBytes);
         EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
     }
