@@ -65,13 +65,6 @@ MapListReader::MapListReader(MapEntrySink add) : add_(std::move(add)) {
     entry_.reserve(kMapEntryMax);
 }
 
-// Appends the run [from, to) of plain text to the entry, as far as it has room.
-void MapListReader::Take(const char* from, const char* to) {
-    if (textEnded_ || from == to || entry_.size() == kMapEntryMax)
-        return;
-    entry_.append(from, std::min<std::size_t>(to - from, kMapEntryMax - entry_.size()));
-}
-
 bool MapListReader::Read(std::string_view bytes) {
     if (fileEnded_ || bytes.empty())
         return !fileEnded_;
@@ -81,25 +74,34 @@ bool MapListReader::Read(std::string_view bytes) {
         end = static_cast<const char*>(stop);
         fileEnded_ = true;
     }
-    // A chunk at a time: each special byte in it ends the run of text before it.
+    // A chunk at a time: each special byte in it ends the run of text before it, which goes to
+    // the entry in one piece, as far as the entry has room.
     const char* run = begin;
+    bool textEnded = textEnded_;
+    auto take = [&](const char* to) {
+        if (to != run && !textEnded && entry_.size() < kMapEntryMax)
+            entry_.append(run, std::min<std::size_t>(to - run, kMapEntryMax - entry_.size()));
+    };
     auto handle = [&](const char* at, Mask special) {
         for (; special != 0; special &= special - 1) {
             const char* const stop = at + std::countr_zero(special) / kStride;
-            Take(run, stop);
+            take(stop);
             run = stop + 1;
-            if (*stop == kEntryEnd) {
+            const char c = *stop;
+            if (c == kEntryEnd) {
                 add_(entry_);
                 entry_.clear();
-                textEnded_ = false;
-            } else if (*stop == 0) {
-                textEnded_ = true;
+                textEnded = false;
+            } else {
+                textEnded |= c == 0;
             }
         }
     };
     const char* at = begin;
-    for (; end - at >= static_cast<std::ptrdiff_t>(kChunk); at += kChunk)
-        handle(at, Specials(at));
+    for (; end - at >= static_cast<std::ptrdiff_t>(kChunk); at += kChunk) {
+        if (const Mask special = Specials(at))
+            handle(at, special);
+    }
     if (at < end) {
         // The last bytes, in a chunk filled up with text.
         char last[kChunk];
@@ -107,7 +109,8 @@ bool MapListReader::Read(std::string_view bytes) {
         std::memcpy(last, at, static_cast<std::size_t>(end - at));
         handle(at, Specials(last));
     }
-    Take(run, end);
+    take(end);
+    textEnded_ = textEnded;
     return !fileEnded_;
 }
 

@@ -28,8 +28,6 @@ class MapListReader {
     bool Read(std::string_view bytes);
 
   private:
-    void Take(const char* from, const char* to);
-
     MapEntrySink add_;
     std::string entry_;
     bool textEnded_ = false;

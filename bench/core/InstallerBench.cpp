@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -128,9 +130,11 @@ void RegisterMapListBenchmarks() {
     for (const std::int64_t megabytes : kListMegabytes) {
         benchmark::RegisterBenchmark("LoadMapList", LoadMapList)
             ->Arg(megabytes)
+            ->Repetitions(5)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("ReadAndFindMarks", ReadAndFindMarks)
             ->Arg(megabytes)
+            ->Repetitions(5)
             ->Unit(benchmark::kMillisecond);
     }
 }
@@ -168,9 +172,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration)
                 continue;
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            // The best of the repetitions: other work on the machine only ever slows a run.
+            const std::string name = run.run_name.function_name +
+                                     (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+            const double time = run.GetAdjustedRealTime();
+            if (!seconds.count(name) || time < seconds[name])
+                seconds[name] = time;
             if (const auto it = run.counters.find("bytes_per_second"); it != run.counters.end())
-                bytesPerSecond[run.benchmark_name()] = it->second;
+                bytesPerSecond[name] = std::max(bytesPerSecond[name], it->second.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }
