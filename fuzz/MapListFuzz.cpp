@@ -5,6 +5,7 @@
 
 #include "installer/MapList.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t draw = static_cast<std::uint32_t>(size) * 2654435761u;
     bool goesOn = true;
     for (std::size_t at = 0; at < size;) {
-        draw = draw * 1103515245u + 12345u + (at < size ? data[at] : 0);
+        draw = draw * 1103515245u + 12345u + data[at];
         const std::size_t piece = std::min<std::size_t>(1 + (draw >> 16) % 64, size - at);
         const bool more = pieceReader.Read(file.substr(at, piece));
         Expect(!more || goesOn, "reading on after control-Z");
