@@ -4,3 +4,11 @@ if(TAMARVELL_SANITIZE)
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# libFuzzer: coverage and the same sanitizers for every target; only the fuzz targets link the
+# fuzzer's own main (fuzz/CMakeLists.txt).
+if(TAMARVELL_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()

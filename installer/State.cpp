@@ -1,6 +1,9 @@
 #include "State.h"
 
+#include "IoError.h"
 #include "platform/Platform.h"
+
+#include <utility>
 
 namespace installer {
 
@@ -18,11 +21,21 @@ std::string LevelFolderOf(std::string_view executable) {
 }
 
 void ActivationReset() {
+    std::string home = platform::CurrentDirectory();
+    // Checked before the state changes, so a refused folder leaves no HomeDir to build on.
+    if (!platform::IsUsablePath(home))
+        throw InstallError("Tamarvell's folder \"" + home +
+                           "\" holds a backslash in a name, which Tamarvell cannot use on this "
+                           "system; start Tamarvell from a folder without one");
     State().LevelDir.clear();
-    State().HomeDir = platform::CurrentDirectory();
+    State().HomeDir = std::move(home);
 }
 
 void ChooseGame(std::string_view executable) {
+    if (!platform::IsUsablePath(executable))
+        throw InstallError("The path \"" + std::string(executable) +
+                           "\" holds a backslash in a name, which no folder of the game holds; "
+                           "choose a BattlefrontII.exe whose path has none");
     State().GameChosen = true;
     State().LevelDir = LevelFolderOf(executable);
 }

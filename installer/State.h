@@ -21,9 +21,12 @@ TInstallerState& State();
 // The game's level folder for the chosen executable: its folder plus "data\_lvl_pc\".
 std::string LevelFolderOf(std::string_view executable);
 
-// Empties LevelDir and sets HomeDir to the current directory; GameChosen is kept.
+// Empties LevelDir and sets HomeDir to the current directory; GameChosen is kept. Throws
+// InstallError, changing nothing, when the system cannot use the directory's name as the
+// installer's paths spell it (on POSIX: a backslash in it).
 void ActivationReset();
-// Sets GameChosen and derives LevelDir from the chosen executable.
+// Sets GameChosen and derives LevelDir from the chosen executable. Throws InstallError,
+// changing nothing, when the system cannot use the path (on POSIX: a backslash in it).
 void ChooseGame(std::string_view executable);
 
 // The three files of Make and Restore, built afresh from the state on each call.

@@ -73,6 +73,40 @@ TEST_F(MapList, KeepsFileOrderForManyEntries) {
     EXPECT_EQ(Load(), expected);
 }
 
+TEST_F(MapList, EntriesAcrossTheReadersBlocksAreWhole) {
+    // Entries of every length from 0 to 40 over 300 KB, so that many span two blocks.
+    std::string bytes;
+    Entries expected;
+    for (int i = 0; bytes.size() < 300 * 1024; ++i) {
+        const std::string text(static_cast<std::size_t>(i % 41), static_cast<char>('a' + i % 26));
+        bytes += text;
+        bytes += i % 3 ? "#\r\n" : "#";
+        expected.push_back(text.substr(0, 30));
+    }
+    bytes += '\x1a';
+    bytes.append(70 * 1024, '#');
+    WriteList(bytes);
+    EXPECT_EQ(Load(), expected);
+}
+
+TEST(MapListReader, GivesTheSameEntriesWhateverThePieces) {
+    using namespace std::string_literals;
+    const std::string bytes =
+        "cor#\r\ndag#x\0yz#"s + std::string(45, 'k') + "#a\rb\nc#" + "tail\x1a" + "kas#";
+    const Entries whole = {"cor", "dag", "x", std::string(30, 'k'), "abc"};
+    for (std::size_t piece = 1; piece <= bytes.size(); ++piece) {
+        Entries entries;
+        installer::MapListReader reader(
+            [&](const std::string& entry) { entries.push_back(entry); });
+        bool more = true;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            more = reader.Read(std::string_view(bytes).substr(at, piece));
+        EXPECT_FALSE(more) << "control-Z ends the file, pieces of " << piece;
+        EXPECT_FALSE(reader.Read("more#")) << piece;
+        EXPECT_EQ(entries, whole) << "pieces of " << piece;
+    }
+}
+
 TEST_F(MapList, MissingFileAndMissingFolderHaveTheirCodes) {
     Entries entries;
     EXPECT_EQ(LoadFailing(entries), 3) << "no data folder";

@@ -1,8 +1,12 @@
 #include "TempFolder.h"
 
+#include "installer/IoError.h"
+#include "installer/MissionInstall.h"
 #include "installer/State.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tamarvell::test {
 namespace {
@@ -44,16 +48,86 @@ TEST_F(TempFolder, StartsEmptyAndTheResetReadsTheWorkingDirectory) {
     EXPECT_EQ(fs::path(State().HomeDir), root);
 }
 
+#ifdef _WIN32
+constexpr bool kPosix = false;
+#else
+constexpr bool kPosix = true;
+#endif
+
 TEST_F(TempFolder, ChoosingAgainReplacesTheLevelFolderAndKeepsHome) {
     installer::ActivationReset();
     const std::string home = State().HomeDir;
-    installer::ChooseGame("C:\\First\\BattlefrontII.exe");
+    // Each system's own spelling: POSIX refuses a backslash in a chosen path.
+    installer::ChooseGame(kPosix ? "/First/BattlefrontII.exe" : "C:\\First\\BattlefrontII.exe");
     EXPECT_TRUE(State().GameChosen);
-    installer::ChooseGame("E:\\Second\\BattlefrontII.exe");
-    EXPECT_EQ(State().LevelDir, "E:\\Second\\data\\_lvl_pc\\");
-    EXPECT_EQ(installer::GameMissionFile(), "E:\\Second\\data\\_lvl_pc\\mission.lvl");
+    installer::ChooseGame(kPosix ? "/Second/BattlefrontII.exe" : "E:\\Second\\BattlefrontII.exe");
+    EXPECT_EQ(State().LevelDir, kPosix ? "/Second/data\\_lvl_pc\\" : "E:\\Second\\data\\_lvl_pc\\");
+    EXPECT_EQ(installer::GameMissionFile(), kPosix ? "/Second/data\\_lvl_pc\\mission.lvl"
+                                                   : "E:\\Second\\data\\_lvl_pc\\mission.lvl");
     EXPECT_EQ(State().HomeDir, home);
 }
+
+#ifndef _WIN32
+// The game is a Windows program and its folders hold no backslash; on POSIX one inside a name
+// would be read as a separator and name another folder.
+class BackslashInAName : public HomeAndGame {
+  protected:
+    std::string ErrorOf(const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const installer::InstallError& error) {
+            return error.what();
+        }
+        ADD_FAILURE() << "no InstallError";
+        return "";
+    }
+    RecordingBar bar;
+};
+
+TEST_F(BackslashInAName, TamarvellsFolderIsRefusedAndMakeNeverUsesTheOtherFolder) {
+    // Tamarvell started in "my\tamarvell", beside the folder my/tamarvell that its paths name.
+    const fs::path home = root / "my\\tamarvell";
+    const fs::path other = root / "my" / "tamarvell";
+    const std::string otherTemplate = Filler(templateBytes.size(), 7);
+    const std::string otherDefault = Filler(templateBytes.size(), 8);
+    WriteBytes(home / "data" / "new" / "mission.lvl", templateBytes);
+    WriteBytes(home / "data" / "old" / "mission.lvl", defaultBytes);
+    WriteBytes(other / "data" / "new" / "mission.lvl", otherTemplate);
+    WriteBytes(other / "data" / "old" / "mission.lvl", otherDefault);
+    WriteBytes(gameFile(), oldGameBytes);
+    fs::current_path(home);
+
+    const std::string error = ErrorOf([] { installer::ActivationReset(); });
+    EXPECT_NE(error.find("\"" + home.string() + "\""), std::string::npos) << error;
+    EXPECT_NE(error.find("backslash"), std::string::npos) << error;
+    EXPECT_EQ(State().HomeDir, "");
+
+    installer::ChooseGame((root / "game" / "BattlefrontII.exe").string());
+    EXPECT_NE(ErrorOf([&] { installer::Make(std::string("kashyyyk"), bar); }), "");
+    EXPECT_NE(ErrorOf([&] { installer::Restore(bar); }), "");
+    EXPECT_TRUE(bar.positions.empty());
+    EXPECT_TRUE(ReadBytes(other / "data" / "new" / "mission.lvl") == otherTemplate);
+    EXPECT_TRUE(ReadBytes(home / "data" / "new" / "mission.lvl") == templateBytes);
+    EXPECT_TRUE(ReadBytes(gameFile()) == oldGameBytes);
+    EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+}
+
+TEST_F(BackslashInAName, AChosenPathIsRefusedBeforeTheStateChanges) {
+    installer::ActivationReset();
+    const std::string chosen = (root / "my\\game" / "BattlefrontII.exe").string();
+    const std::string error = ErrorOf([&] { installer::ChooseGame(chosen); });
+    EXPECT_NE(error.find("\"" + chosen + "\""), std::string::npos) << error;
+    EXPECT_FALSE(State().GameChosen);
+    EXPECT_EQ(State().LevelDir, "");
+
+    ChooseTheGame();
+    const installer::TInstallerState before = State();
+    ErrorOf([&] { installer::ChooseGame(chosen); });
+    EXPECT_TRUE(State().GameChosen);
+    EXPECT_EQ(State().LevelDir, before.LevelDir);
+    EXPECT_EQ(State().HomeDir, before.HomeDir);
+}
+#endif
 
 TEST(DerivedPaths, AreBuiltFromTheStateByPlainConcatenation) {
     State() = {};

@@ -1,6 +1,8 @@
 #include "TestFiles.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -9,10 +11,15 @@
 namespace tamarvell::test {
 
 std::string ReadBytes(const fs::path& path) {
+    // In blocks, not by the byte: the tests also run under valgrind.
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    char block[64 * 1024];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    if (!in.eof() || in.bad())
         throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return bytes;
 }
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
@@ -25,10 +32,13 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
 }
 
 std::string Filler(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
+    // Eight bytes per draw, so that a megabyte costs little even under valgrind.
+    std::mt19937_64 random(seed);
     std::string bytes(size, '\0');
-    for (char& b : bytes)
-        b = static_cast<char>(random());
+    for (std::size_t at = 0; at < size; at += 8) {
+        const std::uint64_t draw = random();
+        std::memcpy(bytes.data() + at, &draw, std::min<std::size_t>(8, size - at));
+    }
     return bytes;
 }
 

@@ -11,6 +11,7 @@ packages=(
     wine wine32:i386
     xvfb xauth x11-utils imagemagick fonts-dejavu-core
     util-linux procps
+    clang libclang-rt-14-dev valgrind
 )
 
 sudo=()

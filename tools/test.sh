@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 echo "== format"
-find installer ui tests bench data \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find installer ui tests bench data fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
 
 # Wine keeps its prefix in this run's temporary folder, never in the user's home.
@@ -41,3 +41,5 @@ for preset in debug asan win32; do
     # One X server for the run: real windows (Qt on xcb, Wine) need a display.
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset"
 done
+bash tools/ci/valgrind.sh
+bash tools/ci/fuzz.sh

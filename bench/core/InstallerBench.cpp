@@ -1,5 +1,6 @@
 // The installer's file work against the plain operations it is built on, in one run:
-// the map list reader on a 1 MB list, and Make's patch and install against copy_file.
+// the map list reader on 1, 10 and 100 MB lists against read() with a memchr for every "#",
+// and Make's patch and install against copy_file.
 
 #include "installer/MapList.h"
 #include "installer/MissionInstall.h"
@@ -8,7 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -60,14 +65,20 @@ struct Scene {
     fs::path gameFile() const { return root / "game" / "data" / "_lvl_pc" / "mission.lvl"; }
 
     fs::path root;
-    // Writes a map list of at least megabytes MB; returns its size.
-    std::size_t WriteList(std::int64_t megabytes) const {
-        std::string list;
-        for (int i = 0; list.size() < static_cast<std::size_t>(megabytes) << 20; ++i)
-            list += "kashyyyk " + std::to_string(i) + "#\r\n";
-        Write(root / "data" / "list.bft", list);
-        return list.size();
+    // Writes a map list of at least megabytes MB, unless it is there already; returns its size.
+    std::size_t WriteList(std::int64_t megabytes) {
+        if (listMegabytes != megabytes) {
+            std::string list;
+            for (int i = 0; list.size() < static_cast<std::size_t>(megabytes) << 20; ++i)
+                list += "kashyyyk " + std::to_string(i) + "#\r\n";
+            Write(root / "data" / "list.bft", list);
+            listMegabytes = megabytes;
+            listSize = list.size();
+        }
+        return listSize;
     }
+    std::int64_t listMegabytes = 0;
+    std::size_t listSize = 0;
 };
 
 Scene& TheScene() {
@@ -86,8 +97,47 @@ void LoadMapList(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
     state.counters["entries"] = static_cast<double>(entries / state.iterations());
 }
-// Two sizes show that the reader is linear: the same bytes per second for both.
-BENCHMARK(LoadMapList)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The floor: the same file read with read() in the same blocks, and a memchr for every "#".
+void ReadAndFindMarks(benchmark::State& state) {
+    const std::size_t size = TheScene().WriteList(state.range(0));
+    std::vector<char> buffer(64 * 1024);
+    std::size_t marks = 0;
+    for (auto _ : state) {
+        const int fd = ::open("data/list.bft", O_RDONLY);
+        if (fd < 0)
+            throw std::runtime_error("cannot open the list");
+        ssize_t count;
+        while ((count = ::read(fd, buffer.data(), buffer.size())) > 0) {
+            const char* at = buffer.data();
+            const char* end = at + count;
+            while (const void* mark = std::memchr(at, '#', static_cast<std::size_t>(end - at))) {
+                at = static_cast<const char*>(mark) + 1;
+                ++marks;
+            }
+        }
+        if (count < 0 || ::close(fd) != 0)
+            throw std::runtime_error("cannot read the list");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    state.counters["entries"] = static_cast<double>(marks / state.iterations());
+}
+
+// Each size's reader right before its floor, so both read the same file; three sizes show
+// that the reader is linear: the same bytes per second for each.
+constexpr std::int64_t kListMegabytes[] = {1, 10, 100};
+void RegisterMapListBenchmarks() {
+    for (const std::int64_t megabytes : kListMegabytes) {
+        benchmark::RegisterBenchmark("LoadMapList", LoadMapList)
+            ->Arg(megabytes)
+            ->Repetitions(5)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("ReadAndFindMarks", ReadAndFindMarks)
+            ->Arg(megabytes)
+            ->Repetitions(5)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
 
 void Make(benchmark::State& state) {
     TheScene();
@@ -114,25 +164,46 @@ void PlainCopyAndFlush(benchmark::State& state) {
 }
 BENCHMARK(PlainCopyAndFlush)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration so that main can print the ratios.
+// Keeps each benchmark's time per iteration and its bytes per second so that main can print
+// the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            // The best of the repetitions: other work on the machine only ever slows a run.
+            const std::string name = run.run_name.function_name +
+                                     (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+            const double time = run.GetAdjustedRealTime();
+            if (!seconds.count(name) || time < seconds[name])
+                seconds[name] = time;
+            if (const auto it = run.counters.find("bytes_per_second"); it != run.counters.end())
+                bytesPerSecond[name] = std::max(bytesPerSecond[name], it->second.value);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;
+    std::map<std::string, double> bytesPerSecond;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    RegisterMapListBenchmarks();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.seconds;
+    for (const std::int64_t megabytes : kListMegabytes) {
+        const std::string reader = "LoadMapList/" + std::to_string(megabytes);
+        const std::string floor = "ReadAndFindMarks/" + std::to_string(megabytes);
+        if (t.count(reader) && t.count(floor))
+            std::printf("Map list %3lld MB: reader %6.0f MB/s, floor %6.0f MB/s, reader / floor "
+                        "%.2f\n",
+                        static_cast<long long>(megabytes), reporter.bytesPerSecond[reader] / 1e6,
+                        reporter.bytesPerSecond[floor] / 1e6, t[reader] / t[floor]);
+    }
     if (t.count("Make") && t.count("PlainCopy") && t.count("PlainCopyAndFlush")) {
         std::printf("Make / copy_file:             %.2f\n", t["Make"] / t["PlainCopy"]);
         std::printf("Make / (copy_file + fsync):   %.2f\n", t["Make"] / t["PlainCopyAndFlush"]);

@@ -10,7 +10,7 @@ struct Armed {
     int code = 0;
     int skip = 0;
 };
-std::array<Armed, static_cast<std::size_t>(Op::Rename) + 1> armed;
+std::array<Armed, static_cast<std::size_t>(Op::SystemWrite) + 1> armed;
 std::function<void()> pause;
 } // namespace
 

@@ -21,6 +21,8 @@ enum class Op {
     CopyData,
     Flush,
     Rename,
+    // The system's own write call fails with the armed system code (errno, GetLastError()).
+    SystemWrite,
 };
 
 // The call of op after `skip` further calls fails with code; one fault per op at a time.
@@ -44,7 +46,11 @@ void Pause();
             throw ::installer::IoError(fault_);                                                    \
     } while (0)
 #define TAMARVELL_PAUSE_POINT() ::installer::platform::faults::Pause()
+// The armed system code when this call of op is to fail as the system call would, else 0.
+#define TAMARVELL_SYSTEM_FAULT(op)                                                                 \
+    ::installer::platform::faults::Take(::installer::platform::faults::Op::op)
 #else
 #define TAMARVELL_FAULT_POINT(op) ((void)0)
 #define TAMARVELL_PAUSE_POINT() ((void)0)
+#define TAMARVELL_SYSTEM_FAULT(op) 0
 #endif

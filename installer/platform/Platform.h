@@ -16,6 +16,11 @@ namespace installer::platform {
 // The process's current directory, as the system reports it.
 std::string CurrentDirectory();
 
+// Whether path, spelled as the system spells it, can become one of the installer's paths: on
+// POSIX a backslash inside a name would be taken for a separator (the game's own folders hold
+// none); on Windows every path can.
+bool IsUsablePath(std::string_view path);
+
 // The path a Windows game would open for path. Windows ignores case already, so there it is
 // path itself; on POSIX each component that does not exist as spelled becomes the one entry of
 // its folder that matches it without regard to case (none or several: spelled as given).

@@ -18,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace installer::platform {
@@ -42,29 +43,54 @@ bool IsFolder(const std::string& native) {
     return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Errors the table does not name are told by number; an errno with no Windows counterpart is
+// lifted into the range Windows leaves to applications, so it never reads as another error.
+constexpr int kUnmappedErrno = 0x20000000;
+
+// The Windows code of the same condition, so that a code means the same on both systems.
+constexpr std::pair<int, int> kWindowsCodes[] = {
+    {ENOTDIR, 3},        // ERROR_PATH_NOT_FOUND
+    {EMFILE, 4},         // ERROR_TOO_MANY_OPEN_FILES
+    {ENFILE, 4},         //
+    {EACCES, 5},         // ERROR_ACCESS_DENIED
+    {EPERM, 5},          //
+    {EROFS, 5},          //
+    {EISDIR, 5},         // what Windows reports for a folder opened as a file
+    {EBADF, 6},          // ERROR_INVALID_HANDLE
+    {ENOMEM, 8},         // ERROR_NOT_ENOUGH_MEMORY
+    {EXDEV, 17},         // ERROR_NOT_SAME_DEVICE
+    {EBUSY, 32},         // ERROR_SHARING_VIOLATION
+    {ETXTBSY, 32},       //
+    {ENOTSUP, 50},       // ERROR_NOT_SUPPORTED
+    {EOPNOTSUPP, 50},    //
+    {ENOSYS, 50},        //
+    {EEXIST, 80},        // ERROR_FILE_EXISTS
+    {EINVAL, 87},        // ERROR_INVALID_PARAMETER
+    {ENOSPC, 101},       // the table's "Disk full", as a short block write on Windows
+    {EFBIG, 101},        //
+    {EDQUOT, 101},       //
+    {EPIPE, 109},        // ERROR_BROKEN_PIPE
+    {ENOTEMPTY, 145},    // ERROR_DIR_NOT_EMPTY
+    {ENAMETOOLONG, 206}, // ERROR_FILENAME_EXCED_RANGE
+    {EOVERFLOW, 534},    // ERROR_ARITHMETIC_OVERFLOW
+    {EIO, 1117},         // ERROR_IO_DEVICE
+    {EDEADLK, 1131},     // ERROR_POSSIBLE_DEADLOCK
+    {EILSEQ, 1113},      // ERROR_NO_UNICODE_TRANSLATION
+    {ECANCELED, 1223},   // ERROR_CANCELLED
+    {ETIMEDOUT, 1460},   // ERROR_TIMEOUT
+    {ELOOP, 1921},       // ERROR_CANT_RESOLVE_FILENAME
+};
+
 // The error box's code for errno after a call on native failed.
 int CodeFor(int error, const std::string& native) {
-    switch (error) {
-    case ENOENT:
-        // Windows tells a missing file (2) from a missing folder on the way (3).
+    // Windows tells a missing file (2) from a missing folder on the way (3).
+    if (error == ENOENT)
         return IsFolder(ParentOf(native)) ? 2 : 3;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return 3;
-    case EMFILE:
-    case ENFILE:
-        return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return 5;
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT:
-        return 101;
-    default:
-        return error;
+    for (const auto& [errnoValue, windowsCode] : kWindowsCodes) {
+        if (errnoValue == error)
+            return windowsCode;
     }
+    return kUnmappedErrno + error;
 }
 
 [[noreturn]] void Fail(const std::string& native) {
@@ -77,7 +103,11 @@ int Fd(const File& file) {
 
 void WriteAll(int fd, const char* data, std::size_t size, const std::string& native) {
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
+        ssize_t written = -1;
+        if (const int fault = TAMARVELL_SYSTEM_FAULT(SystemWrite))
+            errno = fault;
+        else
+            written = ::write(fd, data, size);
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
@@ -263,6 +293,10 @@ std::string CurrentDirectory() {
         buffer.resize(buffer.size() * 2);
     }
     return buffer.data();
+}
+
+bool IsUsablePath(std::string_view path) {
+    return path.find('\\') == std::string_view::npos;
 }
 
 std::string GamePath(const std::string& path) {

@@ -73,8 +73,18 @@ void WriteAll(HANDLE handle, const char* data, std::size_t size) {
     while (size > 0) {
         const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!::WriteFile(handle, data, chunk, &written, nullptr))
-            Fail();
+        BOOL wrote = FALSE;
+        if (const int fault = TAMARVELL_SYSTEM_FAULT(SystemWrite))
+            ::SetLastError(static_cast<DWORD>(fault));
+        else
+            wrote = ::WriteFile(handle, data, chunk, &written, nullptr);
+        if (!wrote) {
+            // A full disk is the table's "Disk full", as a short block write is.
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
+                throw IoError(101);
+            throw IoError(static_cast<int>(error));
+        }
         if (written < chunk)
             throw IoError(101);
         data += written;
@@ -147,14 +157,7 @@ detail::TempFile::~TempFile() {
 }
 
 void detail::TempFile::Append(const char* data, std::size_t size) {
-    try {
-        WriteAll(Handle(file_), data, size);
-    } catch (const IoError& error) {
-        // A full disk reads as it does on POSIX.
-        if (error.code() == ERROR_DISK_FULL || error.code() == ERROR_HANDLE_DISK_FULL)
-            throw IoError(101);
-        throw;
-    }
+    WriteAll(Handle(file_), data, size);
 }
 
 void detail::TempFile::Commit() {
@@ -229,6 +232,10 @@ std::string CurrentDirectory() {
         // Too small: length is the size needed, terminator included.
         buffer.resize(length + 1);
     }
+}
+
+bool IsUsablePath(std::string_view) {
+    return true;
 }
 
 std::string GamePath(const std::string& path) {

@@ -6,6 +6,7 @@
 #include "installer/IoError.h"
 #include "installer/MissionInstall.h"
 #include "installer/State.h"
+#include "installer/platform/Faults.h"
 #include "installer/platform/Platform.h"
 #include "installer/platform/PlatformDetail.h"
 
@@ -138,6 +139,37 @@ TEST_F(Win32Platform, MissingFilesAndFoldersHaveTheSystemsCodes) {
     for (const auto& c : cases)
         EXPECT_EQ(CodeOf(c.run), c.code) << c.name;
     EXPECT_EQ(Listing(root), (std::vector<std::string>{"data", "game"}));
+}
+
+TEST_F(Win32Platform, AFullDiskIsDiskFullAndOtherWriteFailuresKeepTheSystemsCode) {
+    namespace faults = installer::platform::faults;
+    // The first write is the record into the template, the second the copy's first block.
+    const struct {
+        DWORD systemCode;
+        int skip;
+        int code;
+        const char* text;
+    } cases[] = {
+        {ERROR_DISK_FULL, 0, 101, "Disk full"},
+        {ERROR_DISK_FULL, 1, 101, "Disk full"},
+        {ERROR_HANDLE_DISK_FULL, 1, 101, "Disk full"},
+        {ERROR_ACCESS_DENIED, 1, 5, "File access denied"},
+        {ERROR_IO_DEVICE, 1, 1117, "I/O error 1117"},
+    };
+    WriteBytes(gameFile(), oldGameBytes);
+    ChooseTheGame();
+    for (const auto& c : cases) {
+        WriteBytes(templateFile(), templateBytes);
+        faults::Arm(faults::Op::SystemWrite, static_cast<int>(c.systemCode), c.skip);
+        std::string text;
+        EXPECT_EQ(CodeOf([&] { Make(); }, &text), c.code) << c.systemCode << " " << c.skip;
+        EXPECT_EQ(text, c.text);
+        if (c.skip == 0) {
+            EXPECT_TRUE(ReadBytes(templateFile()) == templateBytes);
+        }
+        EXPECT_TRUE(ReadBytes(gameFile()) == oldGameBytes);
+        EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+    }
 }
 
 TEST_F(Win32Platform, AReadOnlyGameFileIsRefusedAndKept) {

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs the core's test program of the debug build under valgrind (memcheck): any memory error or
+# definite leak fails. Needs the debug build (tools/test.sh makes it first).
+# Usage: bash tools/ci/valgrind.sh
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+tests=build/debug/tests/installer_tests
+cmake --build --preset debug --target installer_tests
+echo "== valgrind $tests"
+# Bounded: the whole program runs in about a minute under valgrind; a hang ends it.
+timeout 600 valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
+    --errors-for-leak-kinds=definite --show-leak-kinds=definite --track-fds=no \
+    --trace-children=no --quiet "$tests" --gtest_brief=1
