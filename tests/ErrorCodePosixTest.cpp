@@ -2,6 +2,7 @@
 // carries the Windows code of the same condition, any other a code no Windows error uses.
 
 #include "TempFolder.h"
+#include "TestFiles.h"
 
 #include "installer/IoError.h"
 #include "installer/platform/Faults.h"
@@ -86,6 +87,7 @@ TEST_F(ErrorCodes, AnyOtherErrnoCarriesACodeNoWindowsErrorUses) {
 
 TEST_F(ErrorCodes, RealFailuresCarryTheirWindowsCodes) {
     fs::create_directories(root / "folder");
+    WriteBytes(root / "source", "bytes");
     fs::create_symlink("loop", root / "loop");
     const std::string longName = (root / std::string(300, 'n')).string();
     const struct {
@@ -93,8 +95,8 @@ TEST_F(ErrorCodes, RealFailuresCarryTheirWindowsCodes) {
         std::function<void()> run;
         int code;
     } cases[] = {
-        {"a folder opened as a file",
-         [&] { platform::OpenExisting((root / "folder").string(), platform::Access::ReadWrite); },
+        {"a file put where a folder is",
+         [&] { platform::ReplaceWithCopy((root / "source").string(), (root / "folder").string()); },
          5},
         {"a name longer than the system allows",
          [&] { platform::OpenExisting(longName, platform::Access::Read); }, 206},
