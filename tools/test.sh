@@ -4,10 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh
+bash tools/install-deps.sh test
 
 echo "== format"
-find installer ui tests bench data \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find installer ui tests bench data packaging \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
 
 # Wine keeps its prefix in this run's temporary folder, never in the user's home.
