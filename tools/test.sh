@@ -41,3 +41,5 @@ for preset in debug asan win32; do
     # One X server for the run: real windows (Qt on xcb, Wine) need a display.
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset"
 done
+
+bash tools/ci/packages.sh
