@@ -12,7 +12,7 @@ test=(
     clang-format libx11-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
     wine wine32:i386
-    xvfb xauth x11-utils xdotool
+    xvfb xauth x11-utils
     lintian desktop-file-utils appstream
     util-linux procps
 )
