@@ -75,7 +75,8 @@ done
 [ -z "$(find "$app" -iname '*.lvl')" ] || fail "the zip ships a mission file"
 [ "$(grep -c $'\r$' "$app/README.txt")" -eq "$(wc -l <"$app/README.txt")" ] ||
     fail "README.txt has lines without CRLF"
-pass "the zip holds the program, the list, the two folders and README.txt with CRLF"
+strings -el "$app/Tamarvell.exe" | grep -qx "$version.0" || fail "Tamarvell.exe's version is not $version"
+pass "the zip holds the program (version $version), the list, the two folders and README.txt with CRLF"
 
 # Test data, never shipped: a template, a default copy and a stand-in game with its own file.
 head -c 1100000 /dev/zero | tr '\0' T >"$app/data/new/mission.lvl"
@@ -86,7 +87,7 @@ echo "not a game" >"$game/BattlefrontII.exe"
 head -c 800000 /dev/zero | tr '\0' G >"$game/data/_lvl_pc/mission.lvl"
 
 driver=$scratch/zip_driver.exe
-i686-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror -static -I ui/win32 \
+i686-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -static -I ui/win32 \
     -o "$driver" tests/package/ZipDriver.cpp
 
 (cd "$app" && exec wine ./Tamarvell.exe) >"$scratch/zip.log" 2>&1 &
@@ -136,6 +137,8 @@ if printf '%s\n' "${owned[@]}" | grep -qi '\.lvl$'; then fail "the .deb ships a 
 desktop-file-validate "/usr/share/applications/$id.desktop" || fail "the .desktop file"
 appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml" >"$scratch/as.log" 2>&1 ||
     { cat "$scratch/as.log"; fail "the AppStream metainfo"; }
+grep -q "<release version=\"$version\"" "/usr/share/metainfo/$id.metainfo.xml" ||
+    fail "the AppStream release is not $version"
 pass "installed with apt-get; lintian, desktop-file-validate and appstreamcli find no error"
 
 home=$scratch/player
