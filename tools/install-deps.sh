@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that one of the commands needs; installs nothing when they
-# are all present already. Usage: bash tools/install-deps.sh run|release|test
+# are all present already. Usage: bash tools/install-deps.sh [run|release|test]
 #   run      building and starting Tamarvell (tools/run.sh)
 #   release  the same and the release packages (tools/release.sh)
-#   test     all of that and every test (tools/test.sh)
+#   test     all of that and every test (tools/test.sh); the default
 set -euo pipefail
 
 run=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
@@ -17,11 +17,11 @@ test=(
     util-linux procps
 )
 
-case ${1:-} in
+case ${1:-test} in
     run) packages=("${run[@]}") ;;
     release) packages=("${run[@]}" "${release[@]}") ;;
     test) packages=("${run[@]}" "${release[@]}" "${test[@]}") ;;
-    *) echo "Usage: bash tools/install-deps.sh run|release|test" >&2; exit 2 ;;
+    *) echo "Usage: bash tools/install-deps.sh [run|release|test]" >&2; exit 2 ;;
 esac
 
 missing=()
