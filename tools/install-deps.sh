@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing Tamarvell need; installs
-# nothing when they are all present already.
+# Installs the Debian 12 packages that one of the commands needs; installs nothing when they
+# are all present already. Usage: bash tools/install-deps.sh [run|release|test]
+#   run      building and starting Tamarvell (tools/run.sh)
+#   release  the same and the release packages (tools/release.sh)
+#   test     all of that and every test (tools/test.sh); the default
 set -euo pipefail
 
-packages=(
-    cmake ninja-build g++ pkg-config clang-format
-    qt6-base-dev libgl-dev libx11-dev
+run=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
+release=(g++-mingw-w64-i686 mingw-w64-i686-dev imagemagick dpkg-dev file)
+test=(
+    clang-format libx11-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
-    g++-mingw-w64-i686 mingw-w64-i686-dev
     wine wine32:i386
-    xvfb xauth x11-utils imagemagick fonts-dejavu-core
+    xvfb xauth x11-utils
+    lintian desktop-file-utils appstream
     util-linux procps
     clang libclang-rt-14-dev valgrind
 )
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+case ${1:-test} in
+    run) packages=("${run[@]}") ;;
+    release) packages=("${run[@]}" "${release[@]}") ;;
+    test) packages=("${run[@]}" "${release[@]}" "${test[@]}") ;;
+    *) echo "Usage: bash tools/install-deps.sh [run|release|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,9 +31,21 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        echo "These Debian packages are missing: ${missing[*]}" >&2
+        echo "Installing them needs root: run this command as root (su -), or install sudo" >&2
+        echo "and give your user the right to use it." >&2
+        exit 1
+    fi
+    sudo=(sudo)
+fi
+
 echo "Installing: ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
 fi
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"

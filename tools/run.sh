@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh
-cmake --preset release >/dev/null
+bash tools/install-deps.sh run
+# Only the program and its demo data: the tests and benchmarks need the test command's packages.
+cmake --preset release -DTAMARVELL_TESTS=OFF -DTAMARVELL_BENCH=OFF >/dev/null
 cmake --build --preset release
 cd build/release/run
 exec ./Tamarvell

@@ -4,10 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh
+bash tools/install-deps.sh test
 
 echo "== format"
-find installer ui tests bench data fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find installer ui tests bench data fuzz packaging \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
 
 # Wine keeps its prefix in this run's temporary folder, never in the user's home.
@@ -43,3 +43,4 @@ for preset in debug asan win32; do
 done
 bash tools/ci/valgrind.sh
 bash tools/ci/fuzz.sh
+bash tools/ci/packages.sh

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds Tamarvell in release mode and writes the three packages to dist/: the Windows zip,
+# the Debian package and the Linux folder as a tarball. Usage: bash tools/release.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh release
+
+version=$(sed -n 's/^project(Tamarvell VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "release.sh: no version in CMakeLists.txt" >&2; exit 1; }
+
+# Only the programs and the packages' files: no tests, benchmarks or demo data.
+cmake --preset package >/dev/null
+cmake --build --preset package --target Tamarvell tamarvell_launcher_program package_files
+cmake --preset package-win32 >/dev/null
+cmake --build --preset package-win32 --target Tamarvell
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+rm -rf dist
+mkdir -p dist
+
+# The .deb, with its dependencies from dpkg-shlibdeps.
+(cd build/package && cpack -B "$stage/deb" >/dev/null)
+mv "$stage/deb/tamarvell_${version}_amd64.deb" dist/
+
+# The Linux folder, one folder in the tarball.
+folder=tamarvell-$version-linux-x86_64
+cmake --install build/package --component tarball --strip --prefix "$stage/$folder" >/dev/null
+tar -C "$stage" --owner=0 --group=0 --numeric-owner -czf "dist/$folder.tar.gz" "$folder"
+
+# The Windows zip, its files at the top as the folder a player unpacks it into.
+cmake --install build/package-win32 --component windows --strip --prefix "$stage/windows" \
+    >/dev/null
+(cd "$stage/windows" && cmake -E tar cf "$OLDPWD/dist/Tamarvell-$version-windows.zip" \
+    --format=zip -- *)
+
+ls -l dist
