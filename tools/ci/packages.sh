@@ -80,11 +80,12 @@ pass "the zip holds the program (version $version), the list, the two folders an
 
 # Test data, never shipped: a template, a default copy and a stand-in game with its own file.
 head -c 1100000 /dev/zero | tr '\0' T >"$app/data/new/mission.lvl"
-head -c 900000 /dev/zero | tr '\0' D >"$app/data/old/mission.lvl"
+head -c 1090000 /dev/zero | tr '\0' D >"$app/data/old/mission.lvl"
 game="$scratch/stand-in game"
 mkdir -p "$game/data/_lvl_pc"
 echo "not a game" >"$game/BattlefrontII.exe"
-head -c 800000 /dev/zero | tr '\0' G >"$game/data/_lvl_pc/mission.lvl"
+head -c 1080000 /dev/zero | tr '\0' G >"$game/data/_lvl_pc/mission.lvl"
+cp "$game/data/_lvl_pc/mission.lvl" "$scratch/game-own"
 
 driver=$scratch/zip_driver.exe
 i686-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -static -I ui/win32 \
@@ -109,7 +110,9 @@ printf 'KAS\\kas2.lvl\0\004\t\0\0\0kas2_tdm' >"$scratch/record"
 } >"$scratch/expected"
 cmp "$game/data/_lvl_pc/mission.lvl" "$scratch/expected" ||
     fail "after Make the game's file is not the template with the kashyyyk record"
-pass "Browse to the stand-in game, then Make installs the template with the kashyyyk record"
+cmp "$game/data/_lvl_pc/mission.lvl.before-tamarvell" "$scratch/game-own" ||
+    fail "after Make the game's own file is not kept beside it"
+pass "Browse to the stand-in game, then Make installs the template with the kashyyyk record and keeps the game's own file"
 wine "$driver" restore || fail "Restore"
 cmp "$game/data/_lvl_pc/mission.lvl" "$app/data/old/mission.lvl" ||
     fail "after Restore the game's file is not the default copy"
