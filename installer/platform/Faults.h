@@ -6,6 +6,8 @@
 
 #include "../IoError.h"
 
+#include <string>
+
 namespace installer::platform::faults {
 
 enum class Op {
@@ -27,6 +29,13 @@ void Clear();
 // The armed code when this call of op is to fail, else 0.
 int Take(Op op);
 
+// The Steam finder's calls on a path that starts with prefix wait, as on a disk that does not
+// answer, until Unstall(); any thread may call these.
+void Stall(const std::string& prefix);
+void Unstall();
+// Waits while path is stalled, a minute at most.
+void StallPoint(const std::string& path);
+
 } // namespace installer::platform::faults
 
 #ifdef TAMARVELL_FAULTS
@@ -36,6 +45,8 @@ int Take(Op op);
                 ::installer::platform::faults::Take(::installer::platform::faults::Op::op))        \
             throw ::installer::IoError(fault_);                                                    \
     } while (0)
+#define TAMARVELL_STALL_POINT(path) ::installer::platform::faults::StallPoint(path)
 #else
 #define TAMARVELL_FAULT_POINT(op) ((void)0)
+#define TAMARVELL_STALL_POINT(path) ((void)0)
 #endif

@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace installer::platform {
 
@@ -19,6 +21,22 @@ std::string CurrentDirectory();
 // path itself; on POSIX each component that does not exist as spelled becomes the one entry of
 // its folder that matches it without regard to case (none or several: spelled as given).
 std::string GamePath(const std::string& path);
+
+// What the Steam finder reads. Its paths are the system's own, as Steam writes them, taken as
+// they are. Windows needs no finding: there these find nothing.
+//
+// The home folder the environment names, or empty.
+std::string HomeFolder();
+// path with every link, "." and ".." resolved; none when it does not exist.
+std::optional<std::string> RealPath(const std::string& path);
+// The names of the folders in folder (links to folders too), in byte order; none when it cannot
+// be read.
+std::vector<std::string> SubFolders(const std::string& folder);
+// True when path is a regular file, links followed.
+bool IsRegularFile(const std::string& path);
+// At most the first limit bytes of a regular file, read without waiting on a FIFO or device;
+// none when path is no regular file or cannot be read.
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t limit);
 
 enum class Access { Read, ReadWrite };
 
@@ -65,9 +83,14 @@ void CheckReplaceable(const std::string& path);
 // it held before and no temporary file is left.
 void ReplaceWithCopy(const std::string& source, const std::string& target);
 
+// The Steam whose library list holds a game's library, where that is known.
+enum class SteamClient { Unknown, Native, Flatpak };
+
 // Starts the game's executable with its own folder as working directory, detached from this
-// process. owner is the native window that owns any message the system shows, or null.
+// process. owner is the native window that owns any message the system shows, or null. A copy
+// in a Steam library is started through steam, the Steam that lists its library where both run.
 // Throws InstallError naming the file when nothing could be started.
-void StartGame(const std::string& executable, void* owner);
+void StartGame(const std::string& executable, void* owner,
+               SteamClient steam = SteamClient::Unknown);
 
 } // namespace installer::platform

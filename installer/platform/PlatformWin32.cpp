@@ -183,7 +183,7 @@ void CheckReplaceable(const std::string& path) {
         Fail();
 }
 
-void StartGame(const std::string& executable, void* owner) {
+void StartGame(const std::string& executable, void* owner, SteamClient) {
     // The game's own folder as working directory: under Wine the open dialog does not leave
     // the current directory there, so inheriting it would start the game in Tamarvell's folder.
     const std::string folder = FolderOf(executable);
