@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config clang-format
-    qt6-base-dev libgl-dev libx11-dev
+    qt6-base-dev qt6-gtk-platformtheme libgl-dev libx11-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
     g++-mingw-w64-i686 mingw-w64-i686-dev
     wine wine32:i386
