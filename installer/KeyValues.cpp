@@ -15,8 +15,8 @@ class TTokens {
             at_ = 3;
     }
 
-    // The next token; a Text's bytes are in text(). A quoted text cut off by the end of the
-    // input is no token: End.
+    // The next token; a Text's bytes are in text(). A text that the end of the input may have
+    // cut short is no token: End.
     Token Next() {
         SkipSpaceAndComments();
         if (at_ >= text_.size())
@@ -33,7 +33,8 @@ class TTokens {
         while (at_ < text_.size() && !IsSpace(text_[at_]) && text_[at_] != '"' &&
                text_[at_] != '{' && text_[at_] != '}')
             word_.push_back(text_[at_++]);
-        return Token::Text;
+        // A bare text that runs into the end may have been cut there.
+        return at_ < text_.size() ? Token::Text : Token::End;
     }
 
     const std::string& text() const { return word_; }

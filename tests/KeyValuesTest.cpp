@@ -64,6 +64,8 @@ TEST(KeyValues, BrokenTextYieldsTheItemsBeforeTheBreakAndNothingCutShort) {
         {"empty", "", {}},
         {"cut inside a quoted value", "\"a\" { \"k\" \"v\" \"path\" \"/mnt/gam", {"0:a{", "1:k=v"}},
         {"cut after a backslash", "\"k\" \"v\\", {}},
+        {"cut inside a bare value", "\"a\" { \"k\" \"v\" \"path\" /mnt/gam", {"0:a{", "1:k=v"}},
+        {"a bare value ended by a brace", "a{k v}", {"0:a{", "1:k=v", "0:}"}},
         {"cut after a key", "\"a\" { \"k\" \"v\" \"path\"", {"0:a{", "1:k=v"}},
         {"a brace that closes nothing", "} } \"k\" \"v\"", {"0:k=v"}},
         {"a key without value before a brace",
