@@ -32,12 +32,17 @@ QStringList SavedSideBar() {
     return settings.value("FileDialog/shortcuts").toStringList();
 }
 
+int SavedSideBarWidth() {
+    QSettings settings(QSettings::UserScope, "QtProject");
+    return settings.value("FileDialog/sidebarWidth").toInt();
+}
+
 class OpenDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
         root = fs::temp_directory_path() /
                ("tamarvell-dialog-" + std::to_string(std::random_device{}()));
-        for (const char* game : {"Star Wars Battlefront II Classic", "SWBF2"})
+        for (const char* game : {"Star Wars Battlefront II Classic (2005)", "SWBF2"})
             tamarvell::test::WriteBytes(
                 root / "steamapps" / "common" / game / "GameData" / "BattlefrontII.exe", "MZ");
         tamarvell::test::WriteBytes(root / "home" / "BattlefrontII.exe", "MZ");
@@ -51,9 +56,9 @@ class OpenDialogTest : public ::testing::Test {
     }
 
     QList<QUrl> Places() const {
-        return {
-            QUrl::fromLocalFile(Text(root / "steamapps/common/Star Wars Battlefront II Classic")),
-            QUrl::fromLocalFile(Text(root / "steamapps/common/SWBF2"))};
+        return {QUrl::fromLocalFile(
+                    Text(root / "steamapps/common/Star Wars Battlefront II Classic (2005)")),
+                QUrl::fromLocalFile(Text(root / "steamapps/common/SWBF2"))};
     }
 
     // Shows dialog as exec() would, without its loop, until its folder is read.
@@ -70,12 +75,17 @@ class OpenDialogTest : public ::testing::Test {
 TEST_F(OpenDialogTest, WithPlacesItIsQtsOwnDialogShowingThemAfterItsUsualOnes) {
     request.places = Places();
     QList<QUrl> usual;
+    int usualWidth = 0;
     {
         QFileDialog plain;
         plain.setOption(QFileDialog::DontUseNativeDialog);
         usual = plain.sidebarUrls();
+        Show(plain);
+        usualWidth = plain.findChild<QListView*>("sidebar")->width();
+        plain.reject();
     }
     ASSERT_FALSE(usual.isEmpty());
+    ASSERT_EQ(SavedSideBarWidth(), usualWidth);
     {
         ui::qt::TOpenDialog dialog(nullptr, request);
         Show(dialog);
@@ -89,8 +99,11 @@ TEST_F(OpenDialogTest, WithPlacesItIsQtsOwnDialogShowingThemAfterItsUsualOnes) {
         const QAbstractItemModel* shown = sideBar->model();
         ASSERT_EQ(shown->rowCount(), usual.size() + 2);
         EXPECT_EQ(shown->index(static_cast<int>(usual.size()), 0).data().toString(),
-                  "Star Wars Battlefront II Classic");
+                  "Star Wars Battlefront II Classic (2005)");
         EXPECT_EQ(shown->index(static_cast<int>(usual.size()) + 1, 0).data().toString(), "SWBF2");
+        // Wide enough for the whole names.
+        EXPECT_GE(sideBar->viewport()->width(), sideBar->sizeHintForColumn(0));
+        EXPECT_GT(sideBar->width(), usualWidth);
 
         // Still in HomeDir, with the previous path and the filter.
         EXPECT_EQ(dialog.directory().absolutePath(), request.initialDir);
@@ -102,6 +115,7 @@ TEST_F(OpenDialogTest, WithPlacesItIsQtsOwnDialogShowingThemAfterItsUsualOnes) {
     // Qt keeps its dialog's side bar in the user's settings: none of the places stays there.
     for (const QUrl& place : request.places)
         EXPECT_FALSE(SavedSideBar().contains(place.toString())) << place.toString().toStdString();
+    EXPECT_EQ(SavedSideBarWidth(), usualWidth);
 }
 
 TEST_F(OpenDialogTest, WithoutPlacesItIsTheDesktopsOwnWhereTheThemeHasOne) {

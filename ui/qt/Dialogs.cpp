@@ -1,6 +1,11 @@
 #include "Dialogs.h"
 
+#include <QListView>
+#include <QSplitter>
+#include <QStyle>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace ui::qt {
 
@@ -44,6 +49,29 @@ TOpenDialog::~TOpenDialog() {
     QList<QUrl> places = sidebarUrls();
     places.removeIf([this](const QUrl& place) { return added_.contains(place); });
     setSidebarUrls(places);
+    if (auto* splitter = findChild<QSplitter*>("splitter"); splitter && !usualWidths_.isEmpty())
+        splitter->setSizes(usualWidths_);
+}
+
+void TOpenDialog::showEvent(QShowEvent* event) {
+    QFileDialog::showEvent(event);
+    if (added_.isEmpty() || !usualWidths_.isEmpty())
+        return;
+    // The side bar shows a place by its folder's name, and the whole name tells the game's
+    // copies apart: it gets the width of the longest, up to half the dialog's.
+    auto* splitter = findChild<QSplitter*>("splitter");
+    auto* sideBar = findChild<QListView*>("sidebar");
+    if (!splitter || !sideBar || splitter->count() != 2)
+        return;
+    const QList<int> widths = splitter->sizes();
+    const int total = widths.value(0) + widths.value(1);
+    const int wanted = std::min(sideBar->sizeHintForColumn(0) + 2 * sideBar->frameWidth() +
+                                    sideBar->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                                total / 2);
+    if (wanted <= widths.value(0))
+        return;
+    usualWidths_ = widths;
+    splitter->setSizes({wanted, total - wanted});
 }
 
 std::optional<QString> ShowOpenDialog(QWidget* owner, const OpenDialogRequest& request) {

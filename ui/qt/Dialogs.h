@@ -46,8 +46,13 @@ class TOpenDialog final : public QFileDialog {
     // was given go first, so that nothing of Tamarvell's stays behind.
     ~TOpenDialog() override;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     QList<QUrl> added_;
+    // The side bar's and the folder view's widths before the side bar was widened, or none.
+    QList<int> usualWidths_;
 };
 
 // The chosen file's full path, or none when the user cancelled.
