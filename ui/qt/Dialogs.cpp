@@ -2,8 +2,8 @@
 
 #include <QListView>
 #include <QSplitter>
-#include <QStyle>
 #include <QStringList>
+#include <QStyle>
 
 #include <algorithm>
 
