@@ -5,6 +5,7 @@
 // usage: qt_browse_click [CLICKS]            (offscreen unless QT_QPA_PLATFORM says otherwise)
 //        qt_browse_click --make-home FOLDER   (only lays out the home, for the start-up harness)
 
+#include "installer/SteamLibraries.h"
 #include "installer/platform/Faults.h"
 #include "ui/qt/Unit1.h"
 
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +121,14 @@ int main(int argc, char** argv) {
     const std::vector<double> floor = TimeBrowse(form, clicks);
     qputenv("HOME", QFile::encodeName(QString::fromStdString((root / "home").string())));
     const std::vector<double> found = TimeBrowse(form, clicks);
+    std::vector<double> finding;
+    for (int i = 0; i < clicks; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (installer::FindSteamGamesWithin(std::chrono::seconds(1)).size() != 10)
+            return 1;
+        finding.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
     installer::platform::faults::Stall(disk.string());
     const std::vector<double> stalled = TimeBrowse(form, std::min(clicks, 3));
     installer::platform::faults::Unstall();
@@ -128,6 +138,7 @@ int main(int argc, char** argv) {
     std::printf("Browse to its dialog, %d clicks each:\n", clicks);
     Report("no Steam (floor)", floor);
     Report("3 libraries, 10 copies", found);
+    Report("of which finding them, alone", finding);
     Report("the other disk not answering", stalled);
     std::printf("ratio 3 libraries / floor: %.2f\n", Median(found) / Median(floor));
     return 0;
