@@ -4,8 +4,9 @@
 
 namespace installer {
 
-// Starts the executable named in the path box, in its own folder; owner is the main window's
-// native handle. Does nothing before a game is chosen.
+// Starts the chosen executable in its own folder, a copy in a Steam library through the Steam
+// that lists that library; owner is the main window's native handle. Does nothing before a game
+// is chosen.
 void Launch(const std::string& executable, void* owner);
 
 } // namespace installer

@@ -1,6 +1,9 @@
 #include "Faults.h"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 namespace installer::platform::faults {
@@ -32,6 +35,32 @@ int Take(Op op) {
         return 0;
     }
     return std::exchange(a.code, 0);
+}
+
+namespace {
+std::mutex stallLock;
+std::condition_variable unstalled;
+std::string stalled; // empty: nothing stalls
+} // namespace
+
+void Stall(const std::string& prefix) {
+    const std::lock_guard<std::mutex> hold(stallLock);
+    stalled = prefix;
+}
+
+void Unstall() {
+    {
+        const std::lock_guard<std::mutex> hold(stallLock);
+        stalled.clear();
+    }
+    unstalled.notify_all();
+}
+
+void StallPoint(const std::string& path) {
+    std::unique_lock<std::mutex> hold(stallLock);
+    // Bounded, so that a caller that waits for the stalled call fails its test, never hangs it.
+    unstalled.wait_for(hold, std::chrono::seconds(60),
+                       [&] { return stalled.empty() || path.rfind(stalled, 0) != 0; });
 }
 
 } // namespace installer::platform::faults

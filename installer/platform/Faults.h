@@ -7,6 +7,7 @@
 #include "../IoError.h"
 
 #include <functional>
+#include <string>
 
 namespace installer::platform::faults {
 
@@ -36,6 +37,13 @@ int Take(Op op);
 void SetPause(std::function<void()> hook);
 void Pause();
 
+// The Steam finder's calls on a path that starts with prefix wait, as on a disk that does not
+// answer, until Unstall(); any thread may call these.
+void Stall(const std::string& prefix);
+void Unstall();
+// Waits while path is stalled, a minute at most.
+void StallPoint(const std::string& path);
+
 } // namespace installer::platform::faults
 
 #ifdef TAMARVELL_FAULTS
@@ -49,8 +57,10 @@ void Pause();
 // The armed system code when this call of op is to fail as the system call would, else 0.
 #define TAMARVELL_SYSTEM_FAULT(op)                                                                 \
     ::installer::platform::faults::Take(::installer::platform::faults::Op::op)
+#define TAMARVELL_STALL_POINT(path) ::installer::platform::faults::StallPoint(path)
 #else
 #define TAMARVELL_FAULT_POINT(op) ((void)0)
 #define TAMARVELL_PAUSE_POINT() ((void)0)
 #define TAMARVELL_SYSTEM_FAULT(op) 0
+#define TAMARVELL_STALL_POINT(path) ((void)0)
 #endif

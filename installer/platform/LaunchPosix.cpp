@@ -21,6 +21,7 @@ namespace installer::platform {
 namespace {
 
 constexpr const char* kSteamGame = "steam://rungameid/6060";
+constexpr const char* kFlatpakSteam = "com.valvesoftware.Steam";
 
 // What the child reports back through the pipe when it could not get to the program.
 struct ChildFailure {
@@ -65,6 +66,38 @@ std::optional<std::string> FindOnPath(const std::string& name) {
             return std::nullopt;
         at = end + 1;
     }
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// An absolute folder from the environment variable, or none.
+std::optional<std::string> FolderFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/')
+        return std::nullopt;
+    return std::string(value);
+}
+
+// Whether Flatpak's Steam is deployed in the user's or the system's installation, where
+// flatpak itself looks (its environment variables first).
+bool FlatpakSteamInstalled() {
+    std::vector<std::string> installations;
+    if (const auto user = FolderFromEnvironment("FLATPAK_USER_DIR"))
+        installations.push_back(*user);
+    else if (const auto data = FolderFromEnvironment("XDG_DATA_HOME"))
+        installations.push_back(*data + "/flatpak");
+    else if (const auto home = FolderFromEnvironment("HOME"))
+        installations.push_back(*home + "/.local/share/flatpak");
+    installations.push_back(
+        FolderFromEnvironment("FLATPAK_SYSTEM_DIR").value_or("/var/lib/flatpak"));
+    for (const std::string& installation : installations) {
+        if (IsFolder(installation + "/app/" + kFlatpakSteam + "/current/active"))
+            return true;
+    }
+    return false;
 }
 
 bool StartsWithMZ(const std::string& path) {
@@ -142,6 +175,9 @@ void SpawnDetached(const std::string& file, const std::vector<std::string>& args
         struct sigaction standard {};
         standard.sa_handler = SIG_DFL;
         ::sigaction(SIGPIPE, &standard, nullptr);
+        // Tamarvell ignores this one so that a file size limit fails a write; an ignored
+        // signal would stay ignored in the game.
+        ::sigaction(SIGXFSZ, &standard, nullptr);
         if (::chdir(directory) != 0)
             ReportAndExit(report[1], 2);
         const int null = ::open("/dev/null", O_RDONLY);
@@ -177,7 +213,7 @@ void SpawnDetached(const std::string& file, const std::vector<std::string>& args
 
 } // namespace
 
-void StartGame(const std::string& executable, void*) {
+void StartGame(const std::string& executable, void*, SteamClient client) {
     const std::string path = AbsoluteOf(Slashed(executable));
     struct stat info;
     if (executable.empty() || ::stat(path.c_str(), &info) != 0)
@@ -186,10 +222,22 @@ void StartGame(const std::string& executable, void*) {
         CannotStart(executable, "it is not a file");
     const std::string folder = FolderOf(path);
 
-    // A Steam copy is started by Steam itself, which sets up Proton and the game's account.
+    // A Steam copy is started by Steam itself, which sets up Proton and the game's account:
+    // the Steam that lists the game's library where that one is there, else the first found.
     if (Lower(path).find("steamapps/common/") != std::string::npos) {
-        if (const auto steam = FindOnPath("steam"))
-            return SpawnDetached(executable, {*steam, kSteamGame}, folder);
+        const auto steam = FindOnPath("steam");
+        auto flatpak = FindOnPath("flatpak");
+        if (flatpak && !FlatpakSteamInstalled())
+            flatpak.reset();
+        const std::vector<std::string> runSteam = {steam.value_or(""), kSteamGame};
+        const std::vector<std::string> runFlatpak = {flatpak.value_or(""), "run", kFlatpakSteam,
+                                                     kSteamGame};
+        if (client == SteamClient::Flatpak && flatpak)
+            return SpawnDetached(executable, runFlatpak, folder);
+        if (steam)
+            return SpawnDetached(executable, runSteam, folder);
+        if (flatpak)
+            return SpawnDetached(executable, runFlatpak, folder);
         if (const auto open = FindOnPath("xdg-open"))
             return SpawnDetached(executable, {*open, kSteamGame}, folder);
         CannotStart(executable, "neither Steam nor xdg-open is installed");

@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace installer::platform {
 
@@ -25,6 +27,22 @@ bool IsUsablePath(std::string_view path);
 // path itself; on POSIX each component that does not exist as spelled becomes the one entry of
 // its folder that matches it without regard to case (none or several: spelled as given).
 std::string GamePath(const std::string& path);
+
+// What the Steam finder reads. Its paths are the system's own, as Steam writes them, taken as
+// they are. Windows needs no finding: there these find nothing.
+//
+// The home folder the environment names, or empty.
+std::string HomeFolder();
+// path with every link, "." and ".." resolved; none when it does not exist.
+std::optional<std::string> RealPath(const std::string& path);
+// The names of the folders in folder (links to folders too), in byte order; none when it cannot
+// be read.
+std::vector<std::string> SubFolders(const std::string& folder);
+// True when path is a regular file, links followed.
+bool IsRegularFile(const std::string& path);
+// At most the first limit bytes of a regular file, read without waiting on a FIFO or device;
+// none when path is no regular file or cannot be read.
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t limit);
 
 enum class Access { Read, ReadWrite };
 
@@ -99,9 +117,14 @@ void RemoveLeftovers(const std::string& target);
 // the process. Nothing to do on Windows.
 void IgnoreFileSizeSignal();
 
+// The Steam whose library list holds a game's library, where that is known.
+enum class SteamClient { Unknown, Native, Flatpak };
+
 // Starts the game's executable with its own folder as working directory, detached from this
-// process. owner is the native window that owns any message the system shows, or null.
-// Throws InstallError naming the file when nothing could be started.
-void StartGame(const std::string& executable, void* owner);
+// process. owner is the native window that owns any message the system shows, or null. A copy
+// below steamapps/common/ is started through Steam: the one steam names where it is installed,
+// else the first Steam there is. Throws InstallError naming the file when nothing could start.
+void StartGame(const std::string& executable, void* owner,
+               SteamClient steam = SteamClient::Unknown);
 
 } // namespace installer::platform

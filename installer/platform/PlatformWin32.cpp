@@ -340,7 +340,7 @@ constexpr struct {
     {SE_ERR_DLLNOTFOUND, "a DLL that it needs was not found"},
 };
 
-void StartGame(const std::string& executable, void* owner) {
+void StartGame(const std::string& executable, void* owner, SteamClient) {
     // The game's own folder as working directory: under Wine the open dialog does not leave
     // the current directory there, so inheriting it would start the game in Tamarvell's folder.
     const std::string folder = FolderOf(executable);

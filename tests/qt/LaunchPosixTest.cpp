@@ -1,14 +1,19 @@
 // The game launch on POSIX, with stand-in programs that record how they were started.
 
+#include "SteamHome.h"
 #include "installer/IoError.h"
+#include "installer/Launch.h"
+#include "installer/State.h"
 #include "installer/platform/Platform.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +29,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using installer::platform::SteamClient;
+using tamarvell::test::ScopedEnvironment;
 
 std::string Quoted(const std::string& text) {
     std::string quoted = "'";
@@ -46,13 +53,15 @@ constexpr fs::perms kExecutable = fs::perms::owner_all | fs::perms::group_read |
                                   fs::perms::others_exec;
 constexpr fs::perms kPlain = fs::perms::owner_read | fs::perms::owner_write;
 
-// What a stand-in wrote about itself: its $0, arguments, working directory, stdin, session.
+// What a stand-in wrote about itself: its $0, arguments, working directory, stdin, session,
+// and the signals it was started with ignored.
 struct Record {
     std::string program;
     std::vector<std::string> args;
     std::string cwd;
     std::string stdinTarget;
     pid_t session = 0;
+    unsigned long long ignoredSignals = 0;
 };
 
 class LaunchTest : public ::testing::Test {
@@ -63,10 +72,16 @@ class LaunchTest : public ::testing::Test {
         fs::create_directories(root / "bin");
         fs::create_directories(root / "records");
         previousPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-        // Only the test's stand-ins can be found: no real Steam, xdg-open or Wine.
+        // Only the test's stand-ins can be found: no real Steam, xdg-open or Wine, and no
+        // Flatpak installation but the test's.
         ::setenv("PATH", (root / "bin").c_str(), 1);
+        environment_.emplace_back("HOME", (root / "home").string());
+        environment_.emplace_back("XDG_DATA_HOME", std::nullopt);
+        environment_.emplace_back("FLATPAK_USER_DIR", std::nullopt);
+        environment_.emplace_back("FLATPAK_SYSTEM_DIR", (root / "system flatpak").string());
     }
     void TearDown() override {
+        environment_.clear();
         ::setenv("PATH", previousPath_.c_str(), 1);
         std::error_code ignored;
         fs::remove_all(root, ignored);
@@ -85,6 +100,8 @@ class LaunchTest : public ::testing::Test {
                   "  printf 'cwd:%s\\n' \"$(pwd -P)\"\n"
                   "  printf 'stdin:%s\\n' \"$(readlink /proc/$$/fd/0)\"\n"
                   "  printf 'sid:%s\\n' \"$(ps -o sid= -p $$ | tr -d ' ')\"\n"
+                  "  printf 'ignored:%s\\n' \"$(sed -n 's/^SigIgn:[[:space:]]*//p' "
+                  "/proc/$$/status)\"\n"
                   "} > " +
                       Quoted(record + ".tmp") + " && mv " + Quoted(record + ".tmp") + " " +
                       Quoted(record) + "\n",
@@ -114,6 +131,8 @@ class LaunchTest : public ::testing::Test {
                 record.stdinTarget = line.substr(6);
             else if (line.rfind("sid:", 0) == 0)
                 record.session = static_cast<pid_t>(std::stol(line.substr(4)));
+            else if (line.rfind("ignored:", 0) == 0)
+                record.ignoredSignals = std::stoull(line.substr(8), nullptr, 16);
         }
         return record;
     }
@@ -134,6 +153,7 @@ class LaunchTest : public ::testing::Test {
 
   private:
     std::string previousPath_;
+    std::deque<ScopedEnvironment> environment_;
 };
 
 TEST_F(LaunchTest, NativeProgramStartsItselfInItsFolder) {
@@ -279,6 +299,147 @@ TEST_F(LaunchTest, NothingThatCanStartItIsAnErrorNamingTheFile) {
         EXPECT_EQ(std::string(error.what()),
                   "Tamarvell could not start \"" + folder.string() + "\": it is not a file");
     }
+}
+
+TEST_F(LaunchTest, GameStartsWithTheFileSizeSignalAtItsDefault) {
+    // Tamarvell ignores it, so that a file size limit fails a write instead of ending it; the
+    // game must not inherit that.
+    struct sigaction previous {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+    const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
+    WriteStandIn(game, "game");
+
+    installer::platform::StartGame(game.string(), nullptr);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+
+    const std::optional<Record> record = AwaitRecord("game");
+    ASSERT_TRUE(record) << "the game was not started";
+    EXPECT_EQ(record->ignoredSignals & (1ULL << (SIGXFSZ - 1)), 0u)
+        << "the game was started with SIGXFSZ ignored";
+    EXPECT_EQ(record->ignoredSignals & (1ULL << (SIGPIPE - 1)), 0u);
+    ExpectNoChildLeft();
+}
+
+TEST_F(LaunchTest, SteamCopyStartsThroughTheSteamThatIsThere) {
+    const fs::path folder = root / "SteamLibrary" / "steamapps" / "common" / "SWBF2" / "GameData";
+    const fs::path game = folder / "BattlefrontII.exe";
+    WriteFile(game, "MZ", kPlain);
+    const std::vector<std::string> runSteam = {"steam://rungameid/6060"};
+    const std::vector<std::string> runFlatpak = {"run", "com.valvesoftware.Steam",
+                                                 "steam://rungameid/6060"};
+    enum class Flatpak { Absent, WithoutSteam, UserSteam, SystemSteam };
+    struct Case {
+        const char* label;
+        SteamClient client;
+        bool steam;
+        Flatpak flatpak;
+        bool xdgOpen;
+        const char* started; // none: the error
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases = {
+        {"the Flatpak's library, both Steams there", SteamClient::Flatpak, true, Flatpak::UserSteam,
+         true, "flatpak", runFlatpak},
+        {"the Flatpak's library, installed for the system", SteamClient::Flatpak, true,
+         Flatpak::SystemSteam, true, "flatpak", runFlatpak},
+        {"the native library, both Steams there", SteamClient::Native, true, Flatpak::UserSteam,
+         true, "steam", runSteam},
+        {"a library nobody lists, both Steams there", SteamClient::Unknown, true,
+         Flatpak::UserSteam, true, "steam", runSteam},
+        {"the Flatpak's library, but flatpak without its Steam", SteamClient::Flatpak, true,
+         Flatpak::WithoutSteam, true, "steam", runSteam},
+        {"the native library without steam", SteamClient::Native, false, Flatpak::SystemSteam, true,
+         "flatpak", runFlatpak},
+        {"only the Flatpak Steam", SteamClient::Unknown, false, Flatpak::UserSteam, true, "flatpak",
+         runFlatpak},
+        {"flatpak without its Steam", SteamClient::Unknown, false, Flatpak::WithoutSteam, true,
+         "xdg-open", runSteam},
+        {"only xdg-open", SteamClient::Flatpak, false, Flatpak::Absent, true, "xdg-open", runSteam},
+        {"nothing", SteamClient::Flatpak, false, Flatpak::WithoutSteam, false, nullptr, {}},
+    };
+    const fs::path userApp =
+        root / "home" / ".local" / "share" / "flatpak" / "app" / "com.valvesoftware.Steam";
+    const fs::path systemApp = root / "system flatpak" / "app" / "com.valvesoftware.Steam";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(root / "bin");
+        fs::remove_all(root / "records");
+        fs::remove_all(userApp);
+        fs::remove_all(systemApp);
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / "records");
+        StandInOnPath("wine");
+        if (c.steam)
+            StandInOnPath("steam");
+        if (c.flatpak != Flatpak::Absent)
+            StandInOnPath("flatpak");
+        if (c.xdgOpen)
+            StandInOnPath("xdg-open");
+        // A removed app leaves its folder without a deployment behind.
+        fs::create_directories(userApp / "x86_64");
+        if (c.flatpak == Flatpak::UserSteam)
+            fs::create_directories(userApp / "x86_64" / "stable" / "active");
+        if (c.flatpak == Flatpak::SystemSteam)
+            fs::create_directories(systemApp / "x86_64" / "stable" / "active");
+        for (const fs::path& app : {userApp, systemApp}) {
+            if (fs::exists(app / "x86_64" / "stable"))
+                fs::create_directory_symlink("x86_64/stable", app / "current");
+        }
+
+        if (!c.started) {
+            try {
+                installer::platform::StartGame(game.string(), nullptr, c.client);
+                ADD_FAILURE() << "nothing was reported";
+            } catch (const installer::InstallError& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "Tamarvell could not start \"" + game.string() +
+                              "\": neither Steam nor xdg-open is installed");
+            }
+            ExpectNoChildLeft();
+            continue;
+        }
+        installer::platform::StartGame(game.string(), nullptr, c.client);
+
+        const std::optional<Record> record = AwaitRecord(c.started);
+        ASSERT_TRUE(record) << c.started << " was not started";
+        EXPECT_EQ(record->program, (root / "bin" / c.started).string());
+        EXPECT_EQ(record->args, c.args);
+        ExpectStartedDetachedIn(*record, folder);
+        ExpectNoChildLeft();
+        EXPECT_EQ(fs::directory_iterator(root / "records")->path().filename(), c.started)
+            << "more than one program started";
+    }
+}
+
+TEST_F(LaunchTest, LaunchAsksTheLibraryListsWhichSteamItIs) {
+    const tamarvell::test::SteamHome steam(root);
+    fs::create_directories(root / "home" / ".local" / "share" / "flatpak" / "app" /
+                           "com.valvesoftware.Steam" / "current" / "active");
+    StandInOnPath("steam");
+    StandInOnPath("flatpak");
+    installer::State() = {};
+    installer::State().GameChosen = true;
+    struct Case {
+        fs::path game;
+        const char* started;
+    };
+    for (const Case& c :
+         {Case{steam.games[2].folder, "flatpak"}, Case{steam.games[1].folder, "steam"},
+          Case{steam.games[0].folder, "steam"}}) {
+        SCOPED_TRACE(c.game);
+        fs::remove_all(root / "records");
+        fs::create_directories(root / "records");
+        fs::path executable = c.game / "GameData" / "BattlefrontII.exe";
+        if (!fs::exists(executable))
+            executable = c.game / "GAMEDATA" / "battlefrontII.EXE";
+        installer::Launch(executable.string(), nullptr);
+        EXPECT_TRUE(AwaitRecord(c.started)) << c.started << " was not started";
+        EXPECT_EQ(fs::directory_iterator(root / "records")->path().filename(), c.started);
+        ExpectNoChildLeft();
+    }
+    installer::State() = {};
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // their seams.
 
 #include "ui/qt/Unit1.h"
+#include "SteamHome.h"
 #include "TestFiles.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,6 +84,8 @@ class WindowTest : public ::testing::Test {
                ("tamarvell-window-" + std::to_string(std::random_device{}()));
         fs::create_directories(root);
         fs::current_path(root);
+        // A home without Steam unless a test gives it one.
+        UseHome(root / "home");
         installer::State() = {};
         installer::platform::faults::Clear();
 
@@ -116,9 +120,16 @@ class WindowTest : public ::testing::Test {
         ui::qt::ErrorBoxSeam() = nullptr;
         ui::qt::OpenDialogSeam() = nullptr;
         installer::platform::faults::Clear();
+        home_.reset();
         fs::current_path(previous_);
         std::error_code ignored;
         fs::remove_all(root, ignored);
+    }
+
+    void UseHome(const fs::path& home) {
+        fs::create_directories(home);
+        home_.reset();
+        home_.emplace("HOME", home.string());
     }
 
     fs::path game() const { return root / "game" / "BattlefrontII.exe"; }
@@ -164,6 +175,7 @@ class WindowTest : public ::testing::Test {
 
   private:
     fs::path previous_;
+    std::optional<tamarvell::test::ScopedEnvironment> home_;
 };
 
 // The caption of every error box: the test program's own name, as the application title.
@@ -288,6 +300,7 @@ TEST_F(WindowTest, CancelledBrowseChangesNothing) {
     EXPECT_EQ(requests[0].filter, "Battlefront2ExecuteFile (BattlefrontII.exe)");
     EXPECT_EQ(requests[0].initialDir, QString::fromStdString(root.string()));
     EXPECT_EQ(requests[0].fileName, "");
+    EXPECT_TRUE(requests[0].places.isEmpty()) << "places without Steam";
     EXPECT_FALSE(installer::State().GameChosen);
     EXPECT_EQ(Control<QPlainTextEdit>("new")->toPlainText(), "Path to BattlefrontII.exe");
     EXPECT_EQ(Control<QComboBox>("C1")->currentIndex(), -1);
@@ -330,6 +343,112 @@ TEST_F(WindowTest, BrowseWithAnEmptyListEnablesButSelectsNothing) {
     EXPECT_EQ(maps->currentIndex(), -1);
     EXPECT_EQ(Field(), "");
     EXPECT_TRUE(Control<QPushButton>("B1")->isEnabled());
+}
+
+TEST_F(WindowTest, BrowseOffersTheSteamCopiesAsPlacesAndStillStartsInHomeDir) {
+    const tamarvell::test::SteamHome steam(root / "disks");
+    UseHome(steam.home);
+    QList<QUrl> places;
+    for (const tamarvell::test::FoundGame& found : steam.games)
+        places.push_back(QUrl::fromLocalFile(QString::fromStdString(found.folder.string())));
+    Open();
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    Browse(game());
+
+    ASSERT_EQ(requests.size(), 2u);
+    for (const ui::qt::OpenDialogRequest& request : requests) {
+        EXPECT_EQ(request.places, places);
+        EXPECT_EQ(request.filter, "Battlefront2ExecuteFile (BattlefrontII.exe)");
+        EXPECT_EQ(request.initialDir, QString::fromStdString(root.string()));
+    }
+    EXPECT_EQ(requests[0].fileName, "");
+    EXPECT_EQ(requests[1].fileName, "");
+    EXPECT_TRUE(boxes.empty());
+
+    // A game installed meanwhile is there at the next Browse; the previous path too.
+    const fs::path added = tamarvell::test::AddSteamGame(steam.disk, "ZZ New");
+    places.insert(2, QUrl::fromLocalFile(QString::fromStdString(fs::canonical(added).string())));
+    Browse(game());
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].places, places);
+    EXPECT_EQ(requests[2].fileName, QString::fromStdString(game().string()));
+}
+
+TEST_F(WindowTest, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
+    // The path box shows a no-break space as a plain one; the game beside has that name.
+    const fs::path chosen = root / "SW\u00a0BF2" / "BattlefrontII.exe";
+    const fs::path beside = root / "SW BF2" / "BattlefrontII.exe";
+    const fs::path record = root / "started";
+    for (const fs::path& exe : {chosen, beside}) {
+        WriteBytes(exe, "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" + record.string() + ".tmp' && mv '" +
+                            record.string() + ".tmp' '" + record.string() + "'\n");
+        fs::permissions(exe, fs::perms::owner_all);
+        fs::create_directories(exe.parent_path() / "data" / "_lvl_pc");
+    }
+    Open();
+    Browse(chosen);
+    QTest::mouseClick(Control<QPushButton>("B1"), Qt::LeftButton);
+
+    std::string expected = templateBytes;
+    expected.replace(MissionPatchOffset, TMissionRecord::kSize, RecordBytes("kas"));
+    EXPECT_EQ(ReadBytes(chosen.parent_path() / "data" / "_lvl_pc" / "mission.lvl"), expected);
+    EXPECT_FALSE(fs::exists(beside.parent_path() / "data" / "_lvl_pc" / "mission.lvl"));
+    EXPECT_TRUE(boxes.empty());
+
+    QTest::mouseClick(Control<QPushButton>("L"), Qt::LeftButton);
+    for (int i = 0; i < 1000 && !fs::exists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(record)) << "the game was not started";
+    EXPECT_EQ(ReadBytes(record), chosen.string() + "\n");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WindowTest, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
+    // Qt's dialog hands a Latin-1 name over as U+FFFD, which is also the name of the folder
+    // beside it: neither may be taken for the other.
+    const std::string latin1 = root.string() + "/SW\xe9" + "BF2/BattlefrontII.exe";
+    const fs::path lookalike = root / "SW\ufffdBF2" / "BattlefrontII.exe";
+    for (const fs::path& exe : {fs::path(latin1), lookalike}) {
+        WriteBytes(exe, "MZ stand-in");
+        fs::create_directories(exe.parent_path() / "data" / "_lvl_pc");
+    }
+    const QString asQtGivesIt = QFile::decodeName(QByteArray::fromStdString(latin1));
+    ASSERT_EQ(asQtGivesIt, QString::fromStdString(lookalike.string()));
+    const QString refusal = "Tamarvell cannot use \"" + asQtGivesIt +
+                            "\": a name in it is not UTF-8 text, which the open dialog cannot "
+                            "pass on unchanged.";
+    Open();
+
+    answers.push_back(asQtGivesIt);
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].content.text, refusal);
+    EXPECT_FALSE(installer::State().GameChosen);
+    EXPECT_EQ(Control<QPlainTextEdit>("new")->toPlainText(), "Path to BattlefrontII.exe");
+    EXPECT_EQ(Control<QComboBox>("C1")->currentIndex(), -1);
+    for (const char* name : {"B1", "L", "C1", "Button2"})
+        EXPECT_FALSE(Control<QWidget>(name)->isEnabled()) << name;
+
+    // After a good choice, a refused one leaves it as it was.
+    Browse(game());
+    Control<QComboBox>("C1")->setCurrentIndex(2);
+    const std::string levelDir = installer::State().LevelDir;
+    answers.push_back(asQtGivesIt);
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].content.text, refusal);
+    EXPECT_EQ(installer::State().LevelDir, levelDir);
+    EXPECT_EQ(Control<QPlainTextEdit>("new")->toPlainText(),
+              QString::fromStdString(game().string()));
+    EXPECT_EQ(Control<QComboBox>("C1")->currentIndex(), 2);
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    EXPECT_EQ(requests.back().fileName, QString::fromStdString(game().string()));
+
+    QTest::mouseClick(Control<QPushButton>("B1"), Qt::LeftButton);
+    EXPECT_TRUE(fs::exists(gameFile()));
+    for (const fs::path& exe : {fs::path(latin1), lookalike})
+        EXPECT_FALSE(fs::exists(exe.parent_path() / "data" / "_lvl_pc" / "mission.lvl"));
+    EXPECT_EQ(boxes.size(), 2u);
 }
 
 // One step of typing into the map drop-down and what it shows afterwards.

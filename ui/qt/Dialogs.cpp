@@ -1,7 +1,11 @@
 #include "Dialogs.h"
 
-#include <QFileDialog>
+#include <QListView>
+#include <QSplitter>
 #include <QStringList>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace ui::qt {
 
@@ -15,17 +19,65 @@ ErrorBoxHook& ErrorBoxSeam() {
     return hook;
 }
 
+TOpenDialog::TOpenDialog(QWidget* owner, const OpenDialogRequest& request) : QFileDialog(owner) {
+    // The desktops' dialogs (GTK, the portal) drop the side bar's places; Qt's own keeps them.
+    if (!request.places.isEmpty())
+        setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    // The chosen file need not exist, and a typed name need not match the filter.
+    setFileMode(QFileDialog::AnyFile);
+    setNameFilter(request.filter);
+    setDirectory(request.initialDir);
+    if (!request.fileName.isEmpty())
+        selectFile(request.fileName);
+    if (request.places.isEmpty())
+        return;
+    QList<QUrl> places = sidebarUrls();
+    for (const QUrl& place : request.places) {
+        if (!places.contains(place)) {
+            places.push_back(place);
+            added_.push_back(place);
+        }
+    }
+    setSidebarUrls(places);
+}
+
+TOpenDialog::~TOpenDialog() {
+    if (added_.isEmpty())
+        return;
+    // The user's own changes to the side bar stay.
+    QList<QUrl> places = sidebarUrls();
+    places.removeIf([this](const QUrl& place) { return added_.contains(place); });
+    setSidebarUrls(places);
+    if (auto* splitter = findChild<QSplitter*>("splitter"); splitter && !usualWidths_.isEmpty())
+        splitter->setSizes(usualWidths_);
+}
+
+void TOpenDialog::showEvent(QShowEvent* event) {
+    QFileDialog::showEvent(event);
+    if (added_.isEmpty() || !usualWidths_.isEmpty())
+        return;
+    // The side bar shows a place by its folder's name, and the whole name tells the game's
+    // copies apart: it gets the width of the longest, up to half the dialog's.
+    auto* splitter = findChild<QSplitter*>("splitter");
+    auto* sideBar = findChild<QListView*>("sidebar");
+    if (!splitter || !sideBar || splitter->count() != 2)
+        return;
+    const QList<int> widths = splitter->sizes();
+    const int total = widths.value(0) + widths.value(1);
+    const int wanted = std::min(sideBar->sizeHintForColumn(0) + 2 * sideBar->frameWidth() +
+                                    sideBar->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                                total / 2);
+    if (wanted <= widths.value(0))
+        return;
+    usualWidths_ = widths;
+    splitter->setSizes({wanted, total - wanted});
+}
+
 std::optional<QString> ShowOpenDialog(QWidget* owner, const OpenDialogRequest& request) {
     if (OpenDialogSeam())
         return OpenDialogSeam()(owner, request);
-    QFileDialog dialog(owner);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // The chosen file need not exist, and a typed name need not match the filter.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(request.filter);
-    dialog.setDirectory(request.initialDir);
-    if (!request.fileName.isEmpty())
-        dialog.selectFile(request.fileName);
+    TOpenDialog dialog(owner, request);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

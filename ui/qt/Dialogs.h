@@ -3,8 +3,11 @@
 // The window's two modal dialogs, each behind a seam: a test sets the hook and answers the
 // dialog itself, so no modal loop runs; the program never sets them.
 
+#include <QFileDialog>
+#include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -18,6 +21,7 @@ struct OpenDialogRequest {
     QString filter;     // Qt's form: "Description (pattern)"
     QString initialDir; // the folder it starts in
     QString fileName;   // the previously chosen path, or empty
+    QList<QUrl> places; // folders added to the side bar's places, or none
 };
 
 struct ErrorBoxContent {
@@ -32,6 +36,24 @@ using ErrorBoxHook = std::function<void(QWidget*, const ErrorBoxContent&)>;
 // Empty in the program: the real dialogs are shown.
 OpenDialogHook& OpenDialogSeam();
 ErrorBoxHook& ErrorBoxSeam();
+
+// The open dialog as request asks for it. With places it is Qt's own dialog, whose side bar
+// shows them after its usual places; without, the desktop's own dialog where there is one.
+class TOpenDialog final : public QFileDialog {
+  public:
+    TOpenDialog(QWidget* owner, const OpenDialogRequest& request);
+    // Qt's own dialog keeps its side bar in the user's Qt settings as it goes: the places it
+    // was given go first, so that nothing of Tamarvell's stays behind.
+    ~TOpenDialog() override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    QList<QUrl> added_;
+    // The side bar's and the folder view's widths before the side bar was widened, or none.
+    QList<int> usualWidths_;
+};
 
 // The chosen file's full path, or none when the user cancelled.
 std::optional<QString> ShowOpenDialog(QWidget* owner, const OpenDialogRequest& request);

@@ -1,10 +1,12 @@
 #include "Unit1.h"
 
 #include "ProgressBarAdapter.h"
+#include "installer/IoError.h"
 #include "installer/Launch.h"
 #include "installer/MapList.h"
 #include "installer/MissionInstall.h"
 #include "installer/State.h"
+#include "installer/SteamLibraries.h"
 #include "ui/common/Layout.h"
 #include "ui/common/WindowRules.h"
 
@@ -23,12 +25,27 @@
 #include <QScreen>
 #include <QtEndian>
 
+#include <chrono>
 #include <exception>
 
 namespace {
 
+// How long Browse waits for the Steam libraries; a disk that does not answer costs no more.
+constexpr std::chrono::milliseconds kSteamSearchLimit{1000};
+
 QString FromBytes(const std::string& bytes) {
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// The file system's name for the dialog's path. A name whose bytes are not UTF-8 reaches Qt as
+// U+FFFD, which cannot be turned back: such a path would name another file, or none.
+std::string FileSystemPath(const QString& chosen) {
+    const QByteArray bytes = QFile::encodeName(chosen);
+    if (chosen.contains(QChar::ReplacementCharacter))
+        throw installer::InstallError("Tamarvell cannot use \"" + bytes.toStdString() +
+                                      "\": a name in it is not UTF-8 text, which the open "
+                                      "dialog cannot pass on unchanged");
+    return bytes.toStdString();
 }
 
 // The banner is a plain 24-bit bitmap, read here directly: a QImageReader would first search
@@ -211,15 +228,22 @@ void TForm1::ActivateOnce() {
     Dispatch([this] { FormActivate(); });
 }
 
-QString TForm1::PathBoxText() const {
-    return new_->toPlainText();
-}
-
 std::optional<std::string> TForm1::SelectedEntry() const {
     const int selected = C1->currentIndex();
     if (selected < 0 || static_cast<std::size_t>(selected) >= entries_.size())
         return std::nullopt;
     return entries_[static_cast<std::size_t>(selected)];
+}
+
+QList<QUrl> TForm1::SteamPlaces() const {
+    QList<QUrl> places;
+    for (const installer::TSteamGame& game : installer::FindSteamGamesWithin(kSteamSearchLimit)) {
+        const QString folder = QFile::decodeName(QByteArray::fromStdString(game.folder));
+        // A name Qt cannot hold would lead the side bar elsewhere.
+        if (QFile::encodeName(folder).toStdString() == game.folder)
+            places.push_back(QUrl::fromLocalFile(folder));
+    }
+    return places;
 }
 
 void TForm1::B1Click() {
@@ -228,19 +252,24 @@ void TForm1::B1Click() {
 }
 
 void TForm1::LClick() {
-    installer::Launch(QFile::encodeName(PathBoxText()).toStdString(),
-                      reinterpret_cast<void*>(winId()));
+    installer::Launch(chosen_, reinterpret_cast<void*>(winId()));
 }
 
 void TForm1::Button1Click() {
-    const std::optional<QString> chosen = ui::qt::ShowOpenDialog(this, D1);
+    // The Steam copies are found afresh each time: a game may have been installed meanwhile.
+    ui::qt::OpenDialogRequest request = D1;
+    request.places = SteamPlaces();
+    const std::optional<QString> chosen = ui::qt::ShowOpenDialog(this, request);
     if (!chosen)
         return;
+    // The installer takes the path first: if it refuses it, the window stays as it was.
+    const std::string path = FileSystemPath(*chosen);
+    installer::ChooseGame(path);
+    chosen_ = path;
     new_->setPlainText(*chosen);
     D1.fileName = *chosen;
     if (C1->count() > 0)
         C1->setCurrentIndex(0);
-    installer::ChooseGame(QFile::encodeName(PathBoxText()).toStdString());
     for (QWidget* control :
          {static_cast<QWidget*>(B1), static_cast<QWidget*>(Button2), static_cast<QWidget*>(L),
           static_cast<QWidget*>(new_), static_cast<QWidget*>(C1)})

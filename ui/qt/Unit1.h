@@ -50,7 +50,8 @@ class TForm1 : public QWidget {
     bool AutoCompleteC1(char typed);
     void BackspaceC1();
     std::optional<std::string> SelectedEntry() const;
-    QString PathBoxText() const;
+    // The folders of the Steam copies found, as the dialog's side bar takes them.
+    QList<QUrl> SteamPlaces() const;
 
     QPushButton* B1;
     QPlainTextEdit* new_; // layout name "new"
@@ -62,6 +63,9 @@ class TForm1 : public QWidget {
     QProgressBar* PB1;
     QLabel* I;
     ui::qt::OpenDialogRequest D1;
+    // The chosen file's path as the file system names it: the path box only shows it, and its
+    // text may differ (a no-break space becomes a space there).
+    std::string chosen_;
 
     int textHeight_;
     bool activated_ = false;

@@ -1,0 +1,145 @@
+// Times a click on "Browse" to the open dialog, in the real window, with three Steam libraries
+// holding ten copies of the game against a home without Steam (the floor, same run); and with
+// the library on the other disk not answering, which costs the search's deadline.
+//
+// usage: qt_browse_click [CLICKS]            (offscreen unless QT_QPA_PLATFORM says otherwise)
+//        qt_browse_click --make-home FOLDER   (only lays out the home, for the start-up harness)
+
+#include "installer/SteamLibraries.h"
+#include "installer/platform/Faults.h"
+#include "ui/qt/Unit1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Libraries in ~/.local/share/Steam, on another disk, and in the Flatpak Steam; each with
+// copies of the game and other games beside them.
+void MakeHome(const fs::path& home, const fs::path& disk) {
+    const fs::path native = home / ".local/share/Steam";
+    const fs::path flatpak = home / ".var/app/com.valvesoftware.Steam/.local/share/Steam";
+    int copy = 0;
+    for (const auto& [library, copies] : {std::pair{native, 4}, {disk, 3}, {flatpak, 3}}) {
+        for (int i = 0; i < copies; ++i)
+            Write(library / "steamapps/common" / ("Battlefront II " + std::to_string(++copy)) /
+                      "GameData/BattlefrontII.exe",
+                  "MZ");
+        for (int i = 0; i < 20; ++i)
+            Write(library / "steamapps/common" / ("Other Game " + std::to_string(i)) / "game.bin",
+                  "");
+    }
+    fs::create_directories(home / ".steam");
+    fs::create_directory_symlink("../.local/share/Steam", home / ".steam/steam");
+    Write(native / "config/libraryfolders.vdf",
+          "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + native.string() +
+              "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + disk.string() + "\"\n\t}\n}\n");
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Milliseconds from each click on Browse to its dialog being up; the dialog is then cancelled.
+std::vector<double> TimeBrowse(TForm1& form, int clicks) {
+    std::vector<double> times;
+    QElapsedTimer clock;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            dialog->reject();
+        }
+    });
+    for (int i = 0; i < clicks; ++i) {
+        poll.start();
+        clock.start();
+        QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        poll.stop();
+    }
+    return times;
+}
+
+void Report(const char* label, const std::vector<double>& times) {
+    std::printf("%-44s median %8.1f ms (min %8.1f, max %8.1f)\n", label, Median(times),
+                *std::min_element(times.begin(), times.end()),
+                *std::max_element(times.begin(), times.end()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--make-home") == 0) {
+        MakeHome(fs::path(argv[2]) / "home", fs::path(argv[2]) / "other disk/SteamLibrary");
+        return 0;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int clicks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const fs::path root =
+        fs::temp_directory_path() / ("tamarvell-browse-" + std::to_string(::getpid()));
+    const fs::path disk = root / "other disk/SteamLibrary";
+    MakeHome(root / "home", disk);
+    fs::create_directories(root / "no steam");
+    Write(root / "run/data/list.bft", "coruscant#kashyyyk#");
+    fs::current_path(root / "run");
+    // Qt's dialog keeps settings of its own: not in the user's.
+    qputenv("XDG_CONFIG_HOME",
+            QFile::encodeName(QString::fromStdString((root / "config").string())));
+
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    TForm1 form;
+    form.show();
+    QApplication::processEvents();
+
+    qputenv("HOME", QFile::encodeName(QString::fromStdString((root / "no steam").string())));
+    TimeBrowse(form, 1);
+    const std::vector<double> floor = TimeBrowse(form, clicks);
+    qputenv("HOME", QFile::encodeName(QString::fromStdString((root / "home").string())));
+    const std::vector<double> found = TimeBrowse(form, clicks);
+    std::vector<double> finding;
+    for (int i = 0; i < clicks; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (installer::FindSteamGamesWithin(std::chrono::seconds(1)).size() != 10)
+            return 1;
+        finding.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    installer::platform::faults::Stall(disk.string());
+    const std::vector<double> stalled = TimeBrowse(form, std::min(clicks, 3));
+    installer::platform::faults::Unstall();
+
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(root);
+    std::printf("Browse to its dialog, %d clicks each:\n", clicks);
+    Report("no Steam (floor)", floor);
+    Report("3 libraries, 10 copies", found);
+    Report("of which finding them, alone", finding);
+    Report("the other disk not answering", stalled);
+    std::printf("ratio 3 libraries / floor: %.2f\n", Median(found) / Median(floor));
+    return 0;
+}

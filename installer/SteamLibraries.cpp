@@ -1,0 +1,246 @@
+#include "SteamLibraries.h"
+
+#include "KeyValues.h"
+
+#include <cctype>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <system_error>
+#include <thread>
+
+namespace installer {
+
+namespace {
+
+using platform::SteamClient;
+
+struct TRoot {
+    const char* belowHome;
+    SteamClient client;
+};
+
+// ~/.steam/steam and ~/.steam/root are mostly links to the first; real paths tell.
+constexpr TRoot kRoots[] = {
+    {"/.local/share/Steam", SteamClient::Native},
+    {"/.steam/steam", SteamClient::Native},
+    {"/.steam/root", SteamClient::Native},
+    {"/.var/app/com.valvesoftware.Steam/.local/share/Steam", SteamClient::Flatpak},
+};
+
+// Newer Steams keep the list in config/, older ones in steamapps/.
+constexpr const char* kLibraryLists[] = {"/config/libraryfolders.vdf",
+                                         "/steamapps/libraryfolders.vdf"};
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+bool IsNumber(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// An absolute path without the backslash Tamarvell refuses on POSIX.
+bool Usable(const std::string& path) {
+    return !path.empty() && path.front() == '/' && path.find('\\') == std::string::npos &&
+           path.find('\0') == std::string::npos;
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// steamapps/common in whatever case the library has it.
+std::string CommonFolder(const std::string& library) {
+    return platform::GamePath(library + "/steamapps/common");
+}
+
+// True when path lies in a folder below library's steamapps/common/.
+bool InCommonFolder(const std::string& path, const std::string& library) {
+    std::string_view rest = path;
+    const std::string prefix = library == "/" ? "/" : library + "/";
+    if (rest.substr(0, prefix.size()) != prefix)
+        return false;
+    rest.remove_prefix(prefix.size());
+    for (const std::string_view part : {"steamapps/", "common/"}) {
+        if (!EqualsIgnoringCase(rest.substr(0, part.size()), part))
+            return false;
+        rest.remove_prefix(part.size());
+    }
+    return !rest.empty();
+}
+
+// What a worker found, shared with a caller that may stop waiting for it.
+template <class T> struct TFinding {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<T> found;
+    bool done = false;
+};
+
+// Runs work(report) on a thread of its own and returns what it reported within limit. A worker
+// the caller stopped waiting for carries on alone and ends when its calls return.
+template <class T, class Work>
+std::vector<T> CollectWithin(std::chrono::milliseconds limit, Work work) {
+    auto finding = std::make_shared<TFinding<T>>();
+    try {
+        std::thread([finding, work = std::move(work)] {
+            try {
+                work([&finding](const T& item) {
+                    const std::lock_guard<std::mutex> hold(finding->lock);
+                    finding->found.push_back(item);
+                });
+            } catch (...) {
+                // What was found before stays found.
+            }
+            {
+                const std::lock_guard<std::mutex> hold(finding->lock);
+                finding->done = true;
+            }
+            finding->changed.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: nothing is found, as without Steam.
+        return {};
+    }
+    std::unique_lock<std::mutex> hold(finding->lock);
+    finding->changed.wait_for(hold, limit, [&finding] { return finding->done; });
+    return finding->found;
+}
+
+} // namespace
+
+std::vector<std::string> LibraryPathsOf(std::string_view vdf) {
+    std::vector<std::string> paths;
+    // Inside a numbered library's own section ("1" { ... }), and whether it gave its path.
+    bool inLibrary = false;
+    bool pathGiven = false;
+    ReadKeyValues(vdf, [&](const TKeyValue& item) {
+        switch (item.kind) {
+        case TKeyValue::Kind::SectionStart:
+            if (item.depth == 1) {
+                inLibrary = IsNumber(item.key);
+                pathGiven = false;
+            }
+            break;
+        case TKeyValue::Kind::SectionEnd:
+            if (item.depth == 1)
+                inLibrary = false;
+            break;
+        case TKeyValue::Kind::Value: {
+            const bool oldForm = item.depth == 1 && IsNumber(item.key);
+            const bool newForm =
+                item.depth == 2 && inLibrary && !pathGiven && EqualsIgnoringCase(item.key, "path");
+            if ((oldForm || newForm) && item.value.find('\0') == std::string::npos)
+                paths.push_back(item.value);
+            pathGiven |= newForm;
+            break;
+        }
+        }
+    });
+    return paths;
+}
+
+namespace {
+
+// Hands each library to next as soon as it is known, while next asks for more.
+void ForEachSteamLibrary(const std::string& home,
+                         const std::function<bool(const TSteamLibrary&)>& next) {
+    const std::string base = WithoutTrailingSlashes(home);
+    if (!Usable(base))
+        return;
+    std::set<std::string> roots;
+    std::set<std::string> seen;
+    for (const TRoot& root : kRoots) {
+        const std::optional<std::string> real = platform::RealPath(base + root.belowHome);
+        if (!real || !roots.insert(*real).second)
+            continue;
+        std::vector<std::string> listed{*real};
+        for (const char* list : kLibraryLists) {
+            const std::optional<std::string> text =
+                platform::ReadFileStart(platform::GamePath(*real + list), kLibraryListLimit);
+            if (!text)
+                continue;
+            for (std::string& path : LibraryPathsOf(*text))
+                listed.push_back(std::move(path));
+        }
+        for (const std::string& path : listed) {
+            if (!Usable(path))
+                continue;
+            const std::optional<std::string> library = platform::RealPath(path);
+            if (library && seen.insert(*library).second && !next({*library, root.client}))
+                return;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<TSteamLibrary> SteamLibraries(const std::string& home) {
+    std::vector<TSteamLibrary> libraries;
+    ForEachSteamLibrary(home, [&libraries](const TSteamLibrary& library) {
+        libraries.push_back(library);
+        return true;
+    });
+    return libraries;
+}
+
+void FindSteamGames(const std::string& home, const std::function<void(const TSteamGame&)>& found) {
+    std::set<std::string> seen;
+    ForEachSteamLibrary(home, [&](const TSteamLibrary& library) {
+        const std::string common = CommonFolder(library.path);
+        for (const std::string& name : platform::SubFolders(common)) {
+            if (name.find('\\') != std::string::npos)
+                continue;
+            const std::string folder = common + "/" + name;
+            if (!platform::IsRegularFile(
+                    platform::GamePath(folder + "/GameData/BattlefrontII.exe")))
+                continue;
+            const std::optional<std::string> real = platform::RealPath(folder);
+            if (real && seen.insert(*real).second)
+                found({folder, library.client});
+        }
+        return true;
+    });
+}
+
+std::vector<TSteamGame> FindSteamGamesWithin(std::chrono::milliseconds limit) {
+    const std::string home = platform::HomeFolder();
+    if (home.empty())
+        return {};
+    return CollectWithin<TSteamGame>(limit,
+                                     [home](const auto& report) { FindSteamGames(home, report); });
+}
+
+SteamClient SteamClientOf(const std::string& executable, std::chrono::milliseconds limit) {
+    const std::string home = platform::HomeFolder();
+    if (home.empty())
+        return SteamClient::Unknown;
+    const std::vector<SteamClient> client =
+        CollectWithin<SteamClient>(limit, [home, executable](const auto& report) {
+            const std::optional<std::string> game =
+                platform::RealPath(platform::GamePath(executable));
+            if (!game)
+                return;
+            ForEachSteamLibrary(home, [&](const TSteamLibrary& library) {
+                if (!InCommonFolder(*game, library.path))
+                    return true;
+                report(library.client);
+                return false;
+            });
+        });
+    return client.empty() ? SteamClient::Unknown : client.front();
+}
+
+} // namespace installer
