@@ -12,11 +12,16 @@ namespace installer {
 
 namespace {
 
-void RequireHomeDir() {
+// The game file that Make and Restore replace, once the checks they share have passed;
+// nothing is changed by them.
+std::string ReplaceableGameFile() {
     // An empty HomeDir would put the data files at the file system's root.
     if (State().HomeDir.empty())
         throw InstallError(
             "Tamarvell's own folder is not known, so its data files cannot be found");
+    std::string gameFile = platform::GamePath(GameMissionFile());
+    platform::CheckReplaceable(gameFile);
+    return gameFile;
 }
 
 void ShowDone(ProgressBar& bar) {
@@ -60,9 +65,7 @@ void Patch(const std::string& templateFile, const TMissionRecord& record) {
 void Make(const std::optional<std::string>& selectedEntry, ProgressBar& bar) {
     if (!State().GameChosen)
         return;
-    RequireHomeDir();
-    const std::string gameFile = platform::GamePath(GameMissionFile());
-    platform::CheckReplaceable(gameFile);
+    const std::string gameFile = ReplaceableGameFile();
     const std::optional<TMissionRecord> record =
         selectedEntry ? RecordForEntry(*selectedEntry) : std::nullopt;
     if (!record) {
@@ -86,9 +89,7 @@ void Make(const std::optional<std::string>& selectedEntry, ProgressBar& bar) {
 void Restore(ProgressBar& bar) {
     if (!State().GameChosen)
         return;
-    RequireHomeDir();
-    const std::string gameFile = platform::GamePath(GameMissionFile());
-    platform::CheckReplaceable(gameFile);
+    const std::string gameFile = ReplaceableGameFile();
     // The default copy; only where there is none, the game's kept original.
     std::string source = DefaultMissionFile();
     if (!platform::Exists(source)) {

@@ -1,6 +1,7 @@
 #include "Platform.h"
 
 #include "../IoError.h"
+#include "PosixPaths.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,12 +29,6 @@ struct ChildFailure {
     int stage; // 0: setsid, 1: second fork, 2: working directory, 3: stdin, 4: exec
     int error;
 };
-
-std::string Slashed(const std::string& path) {
-    std::string native = path;
-    std::replace(native.begin(), native.end(), '\\', '/');
-    return native;
-}
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -68,11 +63,6 @@ std::optional<std::string> FindOnPath(const std::string& name) {
     }
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // An absolute folder from the environment variable, or none.
 std::optional<std::string> FolderFromEnvironment(const char* name) {
     const char* value = std::getenv(name);
@@ -94,7 +84,7 @@ bool FlatpakSteamInstalled() {
     installations.push_back(
         FolderFromEnvironment("FLATPAK_SYSTEM_DIR").value_or("/var/lib/flatpak"));
     for (const std::string& installation : installations) {
-        if (IsFolder(installation + "/app/" + kFlatpakSteam + "/current/active"))
+        if (posix::IsFolder(installation + "/app/" + kFlatpakSteam + "/current/active"))
             return true;
     }
     return false;
@@ -123,11 +113,6 @@ std::string AbsoluteOf(const std::string& path) {
         buffer.resize(buffer.size() * 2);
     }
     return std::string(buffer.data()) + "/" + path;
-}
-
-std::string FolderOf(const std::string& absolute) {
-    const std::size_t slash = absolute.find_last_of('/');
-    return slash == 0 ? "/" : absolute.substr(0, slash);
 }
 
 [[noreturn]] void ReportAndExit(int pipe, int stage) {
@@ -214,13 +199,13 @@ void SpawnDetached(const std::string& file, const std::vector<std::string>& args
 } // namespace
 
 void StartGame(const std::string& executable, void*, SteamClient client) {
-    const std::string path = AbsoluteOf(Slashed(executable));
+    const std::string path = AbsoluteOf(posix::Native(executable));
     struct stat info;
     if (executable.empty() || ::stat(path.c_str(), &info) != 0)
         CannotStart(executable, "the file does not exist");
     if (!S_ISREG(info.st_mode))
         CannotStart(executable, "it is not a file");
-    const std::string folder = FolderOf(path);
+    const std::string folder = posix::ParentOf(path);
 
     // A Steam copy is started by Steam itself, which sets up Proton and the game's account:
     // the Steam that lists the game's library where that one is there, else the first found.

@@ -3,6 +3,7 @@
 #include "../IoError.h"
 #include "Faults.h"
 #include "PlatformDetail.h"
+#include "PosixPaths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,23 +26,9 @@ namespace installer::platform {
 
 namespace {
 
-std::string Native(const std::string& path) {
-    std::string native = path;
-    std::replace(native.begin(), native.end(), '\\', '/');
-    return native;
-}
-
-std::string ParentOf(const std::string& native) {
-    const std::size_t slash = native.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : native.substr(0, slash);
-}
-
-bool IsFolder(const std::string& native) {
-    struct stat info;
-    return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+using posix::IsFolder;
+using posix::Native;
+using posix::ParentOf;
 
 // Errors the table does not name are told by number; an errno with no Windows counterpart is
 // lifted into the range Windows leaves to applications, so it never reads as another error.

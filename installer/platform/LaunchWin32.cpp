@@ -1,0 +1,68 @@
+// The game launch on Windows: the shell starts the executable in its own folder.
+
+#include "Platform.h"
+
+#include "../IoError.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <string>
+
+namespace installer::platform {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    if (separator == std::string::npos)
+        return "";
+    // "C:\game.exe" lives in "C:\", not in the drive-relative "C:".
+    if (separator == 2 && path[1] == ':')
+        return path.substr(0, 3);
+    return path.substr(0, separator);
+}
+
+// ShellExecuteA's own failure values, in words. They are not the system's error codes: the
+// system's message for 8, 26 or 31, say, would tell of something else.
+constexpr struct {
+    INT_PTR code;
+    const char* text;
+} kStartFailures[] = {
+    {0, "the system is out of memory or resources"},
+    {SE_ERR_FNF, "the file was not found"},
+    {SE_ERR_PNF, "the path was not found"},
+    {SE_ERR_ACCESSDENIED, "access to the file was denied"},
+    {SE_ERR_OOM, "there was not enough memory to start it"},
+    {ERROR_BAD_FORMAT, "it is not a valid Windows program"},
+    {SE_ERR_SHARE, "a sharing violation occurred"},
+    {SE_ERR_ASSOCINCOMPLETE, "the association of its file type is incomplete or invalid"},
+    {SE_ERR_DDETIMEOUT, "the DDE request timed out"},
+    {SE_ERR_DDEFAIL, "the DDE transaction failed"},
+    {SE_ERR_DDEBUSY, "other DDE transactions were being processed"},
+    {SE_ERR_NOASSOC, "no program is associated with its file type"},
+    {SE_ERR_DLLNOTFOUND, "a DLL that it needs was not found"},
+};
+
+} // namespace
+
+void StartGame(const std::string& executable, void* owner, SteamClient) {
+    // The game's own folder as working directory: under Wine the open dialog does not leave
+    // the current directory there, so inheriting it would start the game in Tamarvell's folder.
+    const std::string folder = FolderOf(executable);
+    const HINSTANCE result = ::ShellExecuteA(static_cast<HWND>(owner), nullptr, executable.c_str(),
+                                             "", folder.c_str(), SW_SHOW);
+    const auto code = reinterpret_cast<INT_PTR>(result);
+    if (code > 32)
+        return;
+    std::string why;
+    for (const auto& failure : kStartFailures) {
+        if (failure.code == code)
+            why = std::string(": ") + failure.text;
+    }
+    throw InstallError("Tamarvell could not start \"" + executable + "\"" + why + " (error " +
+                       std::to_string(code) + ")");
+}
+
+} // namespace installer::platform
