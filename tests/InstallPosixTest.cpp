@@ -40,6 +40,15 @@ std::string Patched(std::string bytes, const char* entry) {
                          std::string(record->bytes.begin(), record->bytes.end()));
 }
 
+// "text" in double quotes, as the errors name a file. Appended piece by piece: GCC 12 at -O3
+// sees a false overlap in "\"" + text.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
 // The error's text; empty when nothing was thrown.
 std::string ErrorOf(const std::function<void()>& run, int* code = nullptr) {
     try {
@@ -117,7 +126,7 @@ TEST_F(PosixInstall, FifosDevicesAndFoldersAreNamedAndNeverRead) {
         // The default copy: Restore stops with its bar at 0.
         fs::remove(defaultFile());
         k.make(defaultFile());
-        EXPECT_EQ(ErrorOf([&] { Restore(); }), "\"" + defaultFile().string() + "\"" + tail);
+        EXPECT_EQ(ErrorOf([&] { Restore(); }), Quoted(defaultFile().string()) + tail);
         EXPECT_TRUE(bar.positions.empty());
         fs::remove(defaultFile());
         WriteBytes(defaultFile(), defaultBytes);
@@ -125,7 +134,7 @@ TEST_F(PosixInstall, FifosDevicesAndFoldersAreNamedAndNeverRead) {
         // The template.
         fs::remove(templateFile());
         k.make(templateFile());
-        EXPECT_EQ(ErrorOf([&] { Make("kashyyyk"); }), "\"" + templateFile().string() + "\"" + tail);
+        EXPECT_EQ(ErrorOf([&] { Make("kashyyyk"); }), Quoted(templateFile().string()) + tail);
         fs::remove(templateFile());
         WriteBytes(templateFile(), templateBytes);
 
@@ -134,7 +143,7 @@ TEST_F(PosixInstall, FifosDevicesAndFoldersAreNamedAndNeverRead) {
         k.make(root / "data" / "list.bft");
         int entries = 0;
         EXPECT_EQ(ErrorOf([&] { installer::LoadMapList([&](const std::string&) { ++entries; }); }),
-                  "\"" + std::string("data/list.bft") + "\"" + tail);
+                  Quoted("data/list.bft") + tail);
         EXPECT_EQ(entries, 0);
         fs::remove_all(root / "data" / "list.bft");
 
