@@ -99,11 +99,11 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         std::string failure;
-        TForm1::ErrorBoxHook = [&](HWND, const std::string& text, const std::string&, UINT) {
-            failure = text;
+        ui::win32::ErrorBoxSeam() = [&](HWND, const ui::win32::ErrorBoxContent& box) {
+            failure = box.text;
         };
         const std::string game = home + "\\game\\BattlefrontII.exe";
-        TForm1::OpenDialogHook = [&](OPENFILENAMEA& dialog) {
+        ui::win32::OpenDialogSeam() = [&](OPENFILENAMEA& dialog) {
             game.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
             dialog.lpstrFile[game.size()] = '\0';
             return true;

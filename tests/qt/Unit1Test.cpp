@@ -4,6 +4,7 @@
 
 #include "ui/qt/Unit1.h"
 #include "SteamHome.h"
+#include "TempFolder.h"
 #include "TestFiles.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
@@ -76,27 +77,13 @@ struct ShownBox {
     ui::qt::ErrorBoxContent content;
 };
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public tamarvell::test::HomeAndGame {
   protected:
     void SetUp() override {
-        previous_ = fs::current_path();
-        root = fs::temp_directory_path() /
-               ("tamarvell-window-" + std::to_string(std::random_device{}()));
-        fs::create_directories(root);
-        fs::current_path(root);
+        HomeAndGame::SetUp();
         // A home without Steam unless a test gives it one.
         UseHome(root / "home");
-        installer::State() = {};
-        installer::platform::faults::Clear();
-
-        const std::size_t size = MissionPatchOffset + TMissionRecord::kSize + 100;
-        templateBytes = Filler(size, 1);
-        defaultBytes = Filler(size, 2);
         WriteBytes(root / "data" / "list.bft", kList);
-        WriteBytes(templateFile(), templateBytes);
-        WriteBytes(root / "data" / "old" / "mission.lvl", defaultBytes);
-        WriteBytes(game(), "MZ stand-in");
-        fs::create_directories(game().parent_path() / "data" / "_lvl_pc");
 
         ui::qt::ErrorBoxSeam() = [this](QWidget* owner, const ui::qt::ErrorBoxContent& content) {
             bool windowVisible = false;
@@ -119,11 +106,8 @@ class WindowTest : public ::testing::Test {
         form.reset();
         ui::qt::ErrorBoxSeam() = nullptr;
         ui::qt::OpenDialogSeam() = nullptr;
-        installer::platform::faults::Clear();
         home_.reset();
-        fs::current_path(previous_);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        HomeAndGame::TearDown();
     }
 
     void UseHome(const fs::path& home) {
@@ -133,8 +117,6 @@ class WindowTest : public ::testing::Test {
     }
 
     fs::path game() const { return root / "game" / "BattlefrontII.exe"; }
-    fs::path templateFile() const { return root / "data" / "new" / "mission.lvl"; }
-    fs::path gameFile() const { return root / "game" / "data" / "_lvl_pc" / "mission.lvl"; }
 
     void Open() {
         form = std::make_unique<TForm1>();
@@ -165,16 +147,12 @@ class WindowTest : public ::testing::Test {
 
     QString Field() { return Control<QComboBox>("C1")->lineEdit()->text(); }
 
-    fs::path root;
-    std::string templateBytes;
-    std::string defaultBytes;
     std::unique_ptr<TForm1> form;
     std::vector<ShownBox> boxes;
     std::vector<ui::qt::OpenDialogRequest> requests;
     std::deque<QString> answers;
 
   private:
-    fs::path previous_;
     std::optional<tamarvell::test::ScopedEnvironment> home_;
 };
 
@@ -452,6 +430,64 @@ TEST_F(WindowTest, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
 }
 
 // One step of typing into the map drop-down and what it shows afterwards.
+TEST_F(WindowTest, AChosenPathWithABackslashIsRefusedAndChangesNothing) {
+    const fs::path chosen = root / "SW\\BF2" / "BattlefrontII.exe";
+    WriteBytes(chosen, "MZ stand-in");
+    fs::create_directories(chosen.parent_path() / "data" / "_lvl_pc");
+    const QString refusal = "The path \"" + QString::fromStdString(chosen.string()) +
+                            "\" holds a backslash in a name, which no folder of the game holds; "
+                            "choose a BattlefrontII.exe whose path has none.";
+    Open();
+    auto* maps = Control<QComboBox>("C1");
+
+    // Before any choice, and after a good one with another map selected.
+    const struct {
+        const char* label;
+        bool chosenBefore;
+    } cases[] = {{"first choice", false}, {"after a choice", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.chosenBefore) {
+            Browse(game());
+            maps->setCurrentIndex(2);
+        }
+        const QString pathBox = Control<QPlainTextEdit>("new")->toPlainText();
+        const int selected = maps->currentIndex();
+        const std::string levelDir = installer::State().LevelDir;
+        boxes.clear();
+
+        Browse(chosen);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].content.text, refusal);
+        EXPECT_EQ(installer::State().GameChosen, c.chosenBefore);
+        EXPECT_EQ(installer::State().LevelDir, levelDir);
+        EXPECT_EQ(Control<QPlainTextEdit>("new")->toPlainText(), pathBox);
+        EXPECT_EQ(maps->currentIndex(), selected);
+        for (const char* name : {"B1", "L", "C1", "Button2"})
+            EXPECT_EQ(Control<QWidget>(name)->isEnabled(), c.chosenBefore) << name;
+        for (const char* name : {"new", "Button1"})
+            EXPECT_TRUE(Control<QWidget>(name)->isEnabled()) << name;
+    }
+}
+
+TEST_F(WindowTest, AFolderWithABackslashStillShowsThePromptBesideTheError) {
+    const fs::path folder = root / "Tamar\\vell";
+    WriteBytes(folder / "data" / "list.bft", kList);
+    fs::current_path(folder);
+    Open();
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].content.text,
+              "Tamarvell's folder \"" + QString::fromStdString(folder.string()) +
+                  "\" holds a backslash in a name, which Tamarvell cannot use on this system; "
+                  "start Tamarvell from a folder without one.");
+    EXPECT_EQ(Control<QPlainTextEdit>("new")->toPlainText(), "Path to BattlefrontII.exe");
+    EXPECT_EQ(installer::State().HomeDir, "");
+    EXPECT_TRUE(Control<QWidget>("Button1")->isEnabled());
+    for (const char* name : {"B1", "L", "C1", "Button2"})
+        EXPECT_FALSE(Control<QWidget>(name)->isEnabled()) << name;
+}
+
 enum class Send { Press, Release, Click };
 
 struct KeyStep {

@@ -2,6 +2,8 @@
 // Xvfb: the bars seen at 50 and full, the drop-down's edits through real keyboard input, and the
 // banner's place at 96 and 144 dpi. Each test has the screen and the keyboard to itself.
 
+#include "ProgressBarAdapter.h"
+#include "TempFolder.h"
 #include "TestFiles.h"
 #include "Unit1.h"
 #include "resource.h"
@@ -262,25 +264,16 @@ std::string TextOf(HWND window) {
     return text;
 }
 
-class Screen : public ::testing::Test {
+class Screen : public tamarvell::test::HomeAndGame {
   protected:
     void SetUp() override {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
         ::InitCommonControlsEx(&controls);
-        previous_ = fs::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() / ("tamarvell-screen-" + std::string(info->name()) + "-" +
-                                            std::to_string(std::random_device{}()));
-        fs::create_directories(root / "game" / "data" / "_lvl_pc");
-        fs::current_path(root);
-        installer::State() = {};
-        const std::size_t size = installer::MissionPatchOffset + installer::TMissionRecord::kSize;
-        WriteBytes(root / "data" / "new" / "mission.lvl", Filler(size + 100, 1));
-        WriteBytes(root / "data" / "old" / "mission.lvl", Filler(size + 100, 2));
-        TForm1::ErrorBoxHook = [this](HWND, const std::string& text, const std::string&, UINT) {
-            errors.push_back(text);
+        HomeAndGame::SetUp();
+        ui::win32::ErrorBoxSeam() = [this](HWND, const ui::win32::ErrorBoxContent& box) {
+            errors.push_back(box.text);
         };
-        TForm1::OpenDialogHook = [this](OPENFILENAMEA& dialog) {
+        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEA& dialog) {
             Game().copy(dialog.lpstrFile, dialog.nMaxFile - 1);
             dialog.lpstrFile[Game().size()] = '\0';
             return true;
@@ -290,16 +283,13 @@ class Screen : public ::testing::Test {
     void TearDown() override {
         form.reset();
         Pump(nullptr);
-        TForm1::ErrorBoxHook = nullptr;
-        TForm1::OpenDialogHook = nullptr;
-        TForm1::BarShownHook = nullptr;
-        fs::current_path(previous_);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        ui::win32::ErrorBoxSeam() = nullptr;
+        ui::win32::OpenDialogSeam() = nullptr;
+        ui::win32::BarShownSeam() = nullptr;
+        HomeAndGame::TearDown();
     }
 
     std::string Game() const { return (root / "game" / "BattlefrontII.exe").string(); }
-    fs::path GameFile() const { return root / "game" / "data" / "_lvl_pc" / "mission.lvl"; }
 
     // The window with this map list, after Browse, in the foreground with the keyboard in C1.
     void OpenAndBrowse(const std::string& list) {
@@ -325,13 +315,9 @@ class Screen : public ::testing::Test {
         return static_cast<int>(::SendMessageA(Control(IDC_C1), CB_GETCURSEL, 0, 0));
     }
 
-    fs::path root;
     std::unique_ptr<TForm1> form;
     HWND field = nullptr;
     std::vector<std::string> errors;
-
-  private:
-    fs::path previous_;
 };
 
 constexpr const char* kList = "cor#kas#Kashyyyk#mos eisley#";
@@ -347,7 +333,7 @@ TEST_F(Screen, TheBarsAreSeenHalfThenFullThenEmpty) {
         Seen make, restore;
     };
     std::vector<Sight> sights;
-    TForm1::BarShownHook = [&](HWND bar) {
+    ui::win32::BarShownSeam() = [&](HWND bar) {
         const Picture picture = Capture(Union(make, restore), root);
         sights.push_back({bar, static_cast<int>(::SendMessageA(bar, PBM_GETPOS, 0, 0)),
                           SeenAs(FillOf(picture, make)), SeenAs(FillOf(picture, restore))});
@@ -487,7 +473,7 @@ TEST_F(Screen, MakeAfterBackspaceInstallsTheEntryShown) {
     ::SendMessageA(Control(IDC_B1), BM_CLICK, 0, 0);
     ASSERT_TRUE(errors.empty()) << errors[0];
     const auto record = installer::RecordForEntry("cor");
-    EXPECT_EQ(ReadBytes(GameFile()).substr(installer::MissionPatchOffset, record->bytes.size()),
+    EXPECT_EQ(ReadBytes(gameFile()).substr(installer::MissionPatchOffset, record->bytes.size()),
               std::string(record->bytes.begin(), record->bytes.end()));
 }
 
@@ -496,7 +482,7 @@ TEST_F(Screen, MakeAfterBackspaceInstallsTheEntryShown) {
 int ReportBanner() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&controls);
-    TForm1::ErrorBoxHook = [](HWND, const std::string&, const std::string&, UINT) {};
+    ui::win32::ErrorBoxSeam() = [](HWND, const ui::win32::ErrorBoxContent&) {};
     TForm1 form;
     form.Show();
     Pump(form.Handle());

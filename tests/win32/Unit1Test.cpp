@@ -2,6 +2,7 @@
 // and Restore on real files, and the error box, driven by the messages a user's input sends.
 
 #include "Unit1.h"
+#include "TempFolder.h"
 #include "TestFiles.h"
 #include "resource.h"
 
@@ -78,23 +79,17 @@ LRESULT CALLBACK CountPositions(HWND bar, UINT message, WPARAM wParam, LPARAM lP
     return ::DefSubclassProc(bar, message, wParam, lParam);
 }
 
-class Window : public ::testing::Test {
+class Window : public tamarvell::test::HomeAndGame {
   protected:
     void SetUp() override {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
         ::InitCommonControlsEx(&controls);
-        previous_ = fs::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() / ("tamarvell-window-" + std::string(info->name()) + "-" +
-                                            std::to_string(std::random_device{}()));
-        fs::create_directories(root / "game" / "data" / "_lvl_pc");
-        fs::current_path(root);
-        installer::State() = {};
-        TForm1::ErrorBoxHook = [this](HWND owner, const std::string& text,
-                                      const std::string& caption, UINT type) {
-            errors.push_back({text, caption, type, owner, ::IsWindowVisible(owner) != FALSE});
+        HomeAndGame::SetUp();
+        ui::win32::ErrorBoxSeam() = [this](HWND owner, const ui::win32::ErrorBoxContent& box) {
+            errors.push_back(
+                {box.text, box.caption, box.type, owner, ::IsWindowVisible(owner) != FALSE});
         };
-        TForm1::OpenDialogHook = [this](OPENFILENAMEA& dialog) {
+        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEA& dialog) {
             std::string filter;
             for (const char* at = dialog.lpstrFilter; *at; at += std::strlen(at) + 1)
                 filter.append(at).push_back('|');
@@ -119,11 +114,9 @@ class Window : public ::testing::Test {
         MSG message;
         while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
             ;
-        TForm1::ErrorBoxHook = nullptr;
-        TForm1::OpenDialogHook = nullptr;
-        fs::current_path(previous_);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        ui::win32::ErrorBoxSeam() = nullptr;
+        ui::win32::OpenDialogSeam() = nullptr;
+        HomeAndGame::TearDown();
     }
 
     void WriteList(const std::string& bytes) { WriteBytes(root / "data" / "list.bft", bytes); }
@@ -167,15 +160,11 @@ class Window : public ::testing::Test {
         return {start, end};
     }
 
-    fs::path root;
     std::unique_ptr<TForm1> form;
     HWND field = nullptr;
     std::vector<ErrorBox> errors;
     std::vector<Dialog> dialogs;
     std::deque<std::optional<std::string>> answers;
-
-  private:
-    fs::path previous_;
 };
 
 TEST_F(Window, StartsWithItsLayoutPromptAndFocus) {
@@ -409,21 +398,11 @@ class WindowWithFiles : public Window {
   protected:
     void SetUp() override {
         Window::SetUp();
-        const std::size_t size = installer::MissionPatchOffset + installer::TMissionRecord::kSize;
-        templateBytes = Filler(size + 100, 1);
-        defaultBytes = Filler(size + 100, 2);
-        WriteBytes(templateFile(), templateBytes);
-        WriteBytes(root / "data" / "old" / "mission.lvl", defaultBytes);
         WriteList("cor#kashyyyk#");
     }
-    fs::path templateFile() const { return root / "data" / "new" / "mission.lvl"; }
-    fs::path gameFile() const { return root / "game" / "data" / "_lvl_pc" / "mission.lvl"; }
     int Position(int bar) const {
         return static_cast<int>(::SendMessageA(Control(bar), PBM_GETPOS, 0, 0));
     }
-
-    std::string templateBytes;
-    std::string defaultBytes;
 };
 
 TEST_F(WindowWithFiles, MakeAndRestoreWorkOnTheFilesAndRunTheirBars) {

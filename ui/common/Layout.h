@@ -44,6 +44,18 @@ constexpr const ControlPlace& PlaceOf(std::string_view name) {
     throw std::out_of_range("no control of that name in the layout");
 }
 
+// The texts the window shows, by the control that shows them.
+inline constexpr char kWindowCaption[] = "Tamarvell";
+inline constexpr char kMakeCaption[] = "Make";                                    // B1
+inline constexpr char kBrowseCaption[] = "Browse";                                // Button1
+inline constexpr char kLaunchCaption[] = "Launch SWBattlefront2";                 // L
+inline constexpr char kRestoreCaption[] = "Restore default \"mission.lvl\" file"; // Button2
+// The path box's text until a game is chosen.
+inline constexpr char kPathPrompt[] = "Path to BattlefrontII.exe";
+// The open dialog's one filter.
+inline constexpr char kFilterDescription[] = "Battlefront2ExecuteFile";
+inline constexpr char kFilterPattern[] = "BattlefrontII.exe";
+
 // A design length in pixels of a window whose font has this text height, rounded.
 constexpr int Scaled(int designPixels, int textHeight) {
     return (2 * designPixels * textHeight + kDesignTextHeight) / (2 * kDesignTextHeight);

@@ -2,12 +2,20 @@
 
 // The main window's rules that need no toolkit, shared by the Qt and the Win32 front end.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ui {
+
+// How long Make's and Restore's full bar stays on screen before it drops back, so that a person
+// can see it; no input is handled meanwhile.
+inline constexpr std::chrono::milliseconds kFullBarHold{200};
+
+// The error box's text for an error that carries none of its own.
+inline constexpr char kUnknownError[] = "Unknown error";
 
 // The error box's caption: the executable's file name without folder, cut at its first dot,
 // its first character kept and the rest in lower case ("C:\x\TAMARVELL.EXE" gives "Tamarvell").

@@ -10,7 +10,7 @@ void TProgressBarAdapter::SetPosition(int position) {
     if (position == bar_.value())
         return;
     if (full_) {
-        std::this_thread::sleep_until(fullSince_ + kFullBarHold);
+        std::this_thread::sleep_until(fullSince_ + ui::kFullBarHold);
         full_ = false;
     }
     bar_.setValue(position);

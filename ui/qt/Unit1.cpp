@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "Banner.h"
+#include "PathBox.h"
 #include "ProgressBarAdapter.h"
 #include "installer/IoError.h"
 #include "installer/Launch.h"
@@ -18,12 +20,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QtEndian>
 
 #include <chrono>
 #include <exception>
@@ -48,50 +48,6 @@ std::string FileSystemPath(const QString& chosen) {
     return bytes.toStdString();
 }
 
-// The banner is a plain 24-bit bitmap, read here directly: a QImageReader would first search
-// Qt's image-format plugins, a cost the start-up need not pay. Anything else goes through Qt.
-QPixmap Banner() {
-    QFile file(":/banner.bmp");
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bmp = file.readAll();
-    const auto* bytes = reinterpret_cast<const uchar*>(bmp.constData());
-    if (bmp.size() < 54 || !bmp.startsWith("BM") || qFromLittleEndian<quint16>(bytes + 28) != 24 ||
-        qFromLittleEndian<quint32>(bytes + 30) != 0)
-        return QPixmap::fromImage(QImage::fromData(bmp));
-    const qint64 offset = qFromLittleEndian<quint32>(bytes + 10);
-    const qint32 width = qFromLittleEndian<qint32>(bytes + 18);
-    const qint32 height = qFromLittleEndian<qint32>(bytes + 22);
-    const qint64 stride = (static_cast<qint64>(width) * 3 + 3) & ~qint64(3);
-    const qint64 rows = height < 0 ? -static_cast<qint64>(height) : height;
-    if (width <= 0 || rows == 0 || offset + stride * rows > bmp.size())
-        return {};
-    const QImage image(bytes + offset, width, static_cast<int>(rows), static_cast<int>(stride),
-                       QImage::Format_BGR888);
-    // Rows are stored bottom-up unless the height is negative; both calls copy the pixels.
-    return QPixmap::fromImage(height > 0 ? image.mirrored() : image.copy());
-}
-
-// The path box shows whole lines only, one of them: the rest of a long path wraps onto lines
-// below the visible one. The spare height is split above and below that line.
-class TOneLineBox final : public QPlainTextEdit {
-  public:
-    using QPlainTextEdit::QPlainTextEdit;
-    void ShowOneLine() {
-        // A text line is as high as the font; the document's margin lies above the first.
-        const int line = fontMetrics().height() + static_cast<int>(document()->documentMargin());
-        const int spare = std::max(0, contentsRect().height() - line);
-        setViewportMargins(0, spare / 2, 0, spare - spare / 2);
-        // The margins are the box's own area: paint them as the text's background.
-        QPalette colours = palette();
-        for (const QPalette::ColorGroup group :
-             {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            colours.setColor(group, QPalette::Window, colours.color(group, QPalette::Base));
-        setPalette(colours);
-        setAutoFillBackground(true);
-    }
-};
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -99,7 +55,7 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       textHeight_(QFontMetrics(font()).height()) {
     Q_INIT_RESOURCE(tamarvell);
-    setWindowTitle("Tamarvell");
+    setWindowTitle(ui::kWindowCaption);
     setWindowIcon(QIcon(":/tamarvell.png"));
     setFixedSize(Scaled(ui::kClientWidth), Scaled(ui::kClientHeight));
 
@@ -109,11 +65,11 @@ TForm1::TForm1(QWidget* parent)
         control->setGeometry(Scaled(at.left), Scaled(at.top), Scaled(at.width), Scaled(at.height));
     };
     // Created in tab order, so the focus chain is the layout's.
-    B1 = new QPushButton("Make", this);
+    B1 = new QPushButton(ui::kMakeCaption, this);
     place(B1, "B1");
     B1->setEnabled(false);
 
-    auto* pathBox = new TOneLineBox(this);
+    auto* pathBox = new ui::qt::TOneLineBox(this);
     new_ = pathBox;
     place(new_, "new");
     new_->setReadOnly(true);
@@ -126,10 +82,10 @@ TForm1::TForm1(QWidget* parent)
     new_->document()->setDocumentMargin(2);
     pathBox->ShowOneLine();
 
-    Button1 = new QPushButton("Browse", this);
+    Button1 = new QPushButton(ui::kBrowseCaption, this);
     place(Button1, "Button1");
 
-    L = new QPushButton("Launch SWBattlefront2", this);
+    L = new QPushButton(ui::kLaunchCaption, this);
     place(L, "L");
     QFont launchFont("Arial");
     launchFont.setPixelSize(Scaled(ui::kLaunchFontHeight));
@@ -148,7 +104,7 @@ TForm1::TForm1(QWidget* parent)
     C1->installEventFilter(this);
     C1->lineEdit()->installEventFilter(this);
 
-    Button2 = new QPushButton("Restore default \"mission.lvl\" file", this);
+    Button2 = new QPushButton(ui::kRestoreCaption, this);
     place(Button2, "Button2");
     Button2->setEnabled(false);
 
@@ -164,7 +120,7 @@ TForm1::TForm1(QWidget* parent)
 
     I = new QLabel(this);
     place(I, "I");
-    I->setPixmap(Banner());
+    I->setPixmap(ui::qt::Banner());
     // The slot grows with the font; the picture keeps its pixels and sits in the middle.
     I->setAlignment(Qt::AlignCenter);
 
@@ -175,7 +131,7 @@ TForm1::TForm1(QWidget* parent)
     setTabOrder(C1, Button2);
     new_->setFocus();
 
-    D1.filter = "Battlefront2ExecuteFile (BattlefrontII.exe)";
+    D1.filter = QString("%1 (%2)").arg(ui::kFilterDescription, ui::kFilterPattern);
 
     connect(B1, &QPushButton::clicked, this, [this] { Dispatch([this] { B1Click(); }); });
     connect(L, &QPushButton::clicked, this, [this] { Dispatch([this] { LClick(); }); });
@@ -197,15 +153,23 @@ int TForm1::Scaled(int designPixels) const {
 }
 
 template <class Handler> void TForm1::Dispatch(Handler&& handler) {
+    // Everything a handler can throw: the installer's errors, the library's (std::bad_alloc,
+    // std::filesystem_error, all std::exception), and anything else, shown without a text of
+    // its own.
     try {
         handler();
     } catch (const std::exception& error) {
-        const QString title = QString::fromStdString(ui::ApplicationTitle(
-            QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
-        ui::qt::ShowErrorBox(
-            isVisible() ? this : nullptr,
-            {title, FromBytes(ui::ErrorBoxText(error.what())), QMessageBox::Critical});
+        ShowError(error.what());
+    } catch (...) {
+        ShowError(ui::kUnknownError);
     }
+}
+
+void TForm1::ShowError(const std::string& what) {
+    const QString title = QString::fromStdString(ui::ApplicationTitle(
+        QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
+    ui::qt::ShowErrorBox(isVisible() ? this : nullptr,
+                         {title, FromBytes(ui::ErrorBoxText(what)), QMessageBox::Critical});
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -289,8 +253,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormActivate() {
+    // The prompt first: where the reset fails, the window still asks for the game.
+    new_->setPlainText(ui::kPathPrompt);
     installer::ActivationReset();
-    new_->setPlainText("Path to BattlefrontII.exe");
     D1.initialDir = QFile::decodeName(QByteArray::fromStdString(installer::State().HomeDir));
 }
 

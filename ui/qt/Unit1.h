@@ -44,6 +44,7 @@ class TForm1 : public QWidget {
     void C1KeyUp(int key);
 
     template <class Handler> void Dispatch(Handler&& handler);
+    void ShowError(const std::string& what);
     void ActivateOnce();
     // The drop-down's own behaviour around the handlers: guard, auto-complete, Backspace.
     void GuardC1();

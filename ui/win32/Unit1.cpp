@@ -1,10 +1,12 @@
 #include "Unit1.h"
 
+#include "Dpi.h"
+#include "ProgressBarAdapter.h"
+#include "WindowClass.h"
 #include "installer/IoError.h"
 #include "installer/Launch.h"
 #include "installer/MapList.h"
 #include "installer/MissionInstall.h"
-#include "installer/ProgressBar.h"
 #include "installer/State.h"
 #include "resource.h"
 #include "ui/common/Layout.h"
@@ -16,133 +18,18 @@
 #include <stdexcept>
 #include <utility>
 
-std::function<bool(OPENFILENAMEA&)> TForm1::OpenDialogHook;
-std::function<void(HWND, const std::string&, const std::string&, UINT)> TForm1::ErrorBoxHook;
-std::function<void(HWND)> TForm1::BarShownHook;
-
-namespace {
-
-constexpr const char* kWindowClass = "TForm1";
-constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-// A taskbar button despite the tool-window frame, so the window can always be found again.
-constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
-// Functions that older Windows lack, looked up once.
-template <typename Function> Function User32(const char* name) {
-    const FARPROC proc = ::GetProcAddress(::GetModuleHandleA("user32.dll"), name);
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(proc));
-}
-
-UINT DpiOf(HWND window) {
-    static const auto getDpiForWindow = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
-    if (getDpiForWindow) {
-        if (const UINT dpi = getDpiForWindow(window))
-            return dpi;
-    }
-    const HDC screen = ::GetDC(nullptr);
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
-}
-
-SIZE WindowSizeFor(int clientWidth, int clientHeight, UINT dpi) {
-    static const auto adjustForDpi =
-        User32<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
-    RECT frame{0, 0, clientWidth, clientHeight};
-    if (!adjustForDpi || !adjustForDpi(&frame, kStyle, FALSE, kExStyle, dpi))
-        ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-    return {frame.right - frame.left, frame.bottom - frame.top};
-}
-
-// How long a full bar stays on screen before it drops back, so that a person can see it; the
-// Linux window holds it as long.
-constexpr DWORD kFullBarHoldMs = 200;
-
-// Make's and Restore's bar: one position message per update. The installer reaches no event
-// loop until it ends, and the window is painted only from there, so each new position is drawn
-// and put on the screen at once, and a full bar is held before it drops back. No input is
-// handled meanwhile.
-class Bar final : public installer::ProgressBar {
-  public:
-    explicit Bar(HWND bar)
-        : bar_(bar), shown_(static_cast<int>(::SendMessageA(bar, PBM_GETPOS, 0, 0))) {}
-    void SetPosition(int position) override;
-
-  private:
-    void ShowNow();
-
-    HWND bar_;
-    int shown_;
-    bool full_ = false;
-    DWORD fullSince_ = 0; // GetTickCount wraps, the difference does not
-};
-
-void Bar::SetPosition(int position) {
-    if (position == shown_) {
-        ::SendMessageA(bar_, PBM_SETPOS, position, 0);
-        return;
-    }
-    if (full_) {
-        const DWORD held = ::GetTickCount() - fullSince_;
-        if (held < kFullBarHoldMs)
-            ::Sleep(kFullBarHoldMs - held);
-        full_ = false;
-    }
-    const auto top = static_cast<int>(::SendMessageA(bar_, PBM_GETRANGE, FALSE, 0));
-    if (position > shown_) {
-        // A themed bar glides forward through an animation that only the event loop runs, but
-        // jumps back at once: step past the position (one above the top needs a wider range),
-        // then back. PBM_DELTAPOS keeps the position messages to one per update.
-        const bool atTop = position >= top;
-        if (atTop)
-            ::SendMessageA(bar_, PBM_SETRANGE32, 0, top + 1);
-        ::SendMessageA(bar_, PBM_DELTAPOS, position + 1 - shown_, 0);
-        if (atTop)
-            ::SendMessageA(bar_, PBM_SETRANGE32, 0, top);
-    }
-    ::SendMessageA(bar_, PBM_SETPOS, position, 0);
-    shown_ = position;
-    ShowNow();
-    if (position >= top) {
-        full_ = true;
-        fullSince_ = ::GetTickCount();
-    }
-}
-
-void Bar::ShowNow() {
-    ::RedrawWindow(bar_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    ::GdiFlush();
-    // Wine hands a window's drawing to the X server when its thread waits: a wait of no time
-    // that wakes for no input does that, and handles nothing.
-    ::MsgWaitForMultipleObjectsEx(0, nullptr, 0, 0, 0);
-    if (TForm1::BarShownHook)
-        TForm1::BarShownHook(bar_);
-}
-
-void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
-    WNDCLASSEXA windowClass{};
-    if (::GetClassInfoExA(instance, kWindowClass, &windowClass))
-        return;
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = ::LoadIconA(instance, MAKEINTRESOURCEA(IDI_TAMARVELL));
-    windowClass.hIconSm = static_cast<HICON>(
-        ::LoadImageA(instance, MAKEINTRESOURCEA(IDI_TAMARVELL), IMAGE_ICON,
-                     ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
-    windowClass.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kWindowClass;
-    if (!::RegisterClassExA(&windowClass))
-        throw std::runtime_error("Tamarvell could not register its window class");
-}
-
-} // namespace
+using ui::win32::kExStyle;
+using ui::win32::kStyle;
+using ui::win32::kWindowClass;
 
 TForm1::TForm1() {
+    // Description and pattern, each ended by a NUL; c_str() adds the list's closing one.
+    D1.filter = std::string(ui::kFilterDescription) + '\0' + ui::kFilterPattern + '\0';
     const HINSTANCE instance = ::GetModuleHandleA(nullptr);
-    RegisterWindowClass(instance, &TForm1::WindowProc);
-    ::CreateWindowExA(kExStyle, kWindowClass, "Tamarvell", kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+    ui::win32::RegisterWindowClass(instance, &TForm1::WindowProc);
+    ::CreateWindowExA(kExStyle, kWindowClass, ui::kWindowCaption, kStyle, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
+                      this);
     if (!handle_)
         throw std::runtime_error("Tamarvell could not create its window");
 }
@@ -173,7 +60,7 @@ void TForm1::B1Click() {
     std::optional<std::string> entry;
     if (selected >= 0 && static_cast<std::size_t>(selected) < entries_.size())
         entry = entries_[selected];
-    Bar bar(PB);
+    ui::win32::TProgressBarAdapter bar(PB);
     installer::Make(entry, bar);
 }
 
@@ -182,27 +69,11 @@ void TForm1::LClick() {
 }
 
 void TForm1::Button1Click() {
-    std::vector<char> fileName(4096, '\0');
-    dialogFileName_.copy(fileName.data(), fileName.size() - 1);
-    OPENFILENAMEA dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = handle_;
-    dialog.lpstrFilter = "Battlefront2ExecuteFile\0BattlefrontII.exe\0";
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = fileName.data();
-    dialog.nMaxFile = static_cast<DWORD>(fileName.size());
-    dialog.lpstrInitialDir = dialogFolder_.empty() ? nullptr : dialogFolder_.c_str();
-    // No OFN_NOCHANGEDIR: Launch relies on the current directory the dialog leaves.
-    dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING;
-    const bool confirmed = OpenDialogHook ? OpenDialogHook(dialog) : ::GetOpenFileNameA(&dialog);
-    if (!confirmed) {
-        if (const DWORD error = OpenDialogHook ? 0 : ::CommDlgExtendedError())
-            throw installer::InstallError("The open dialog failed (error " + std::to_string(error) +
-                                          ")");
+    const std::optional<std::string> chosen = ui::win32::ShowOpenDialog(handle_, D1);
+    if (!chosen)
         return;
-    }
-    dialogFileName_ = fileName.data();
-    ::SetWindowTextA(new_, dialogFileName_.c_str());
+    D1.fileName = *chosen;
+    ::SetWindowTextA(new_, chosen->c_str());
     ::SendMessageA(C1, CB_SETCURSEL, entries_.empty() ? -1 : 0, 0);
     installer::ChooseGame(TextOf(new_));
     for (HWND control : {B1, Button2, L, new_, C1})
@@ -220,13 +91,14 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormActivate() {
+    // The prompt first: where the reset fails, the window still asks for the game.
+    ::SetWindowTextA(new_, ui::kPathPrompt);
     installer::ActivationReset();
-    ::SetWindowTextA(new_, "Path to BattlefrontII.exe");
-    dialogFolder_ = installer::State().HomeDir;
+    D1.initialDir = installer::State().HomeDir;
 }
 
 void TForm1::Button2Click() {
-    Bar bar(PB1);
+    ui::win32::TProgressBarAdapter bar(PB1);
     installer::Restore(bar);
 }
 
@@ -311,30 +183,30 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LP
         self->handle_ = nullptr;
         return ::DefWindowProcA(window, message, wParam, lParam);
     }
-    return self->Dispatch(message, wParam, lParam);
+    return self->HandleMessage(message, wParam, lParam);
 }
 
-LRESULT TForm1::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         if (!CreateControls())
             return -1;
-        Guarded([this] { FormCreate(); });
+        Dispatch([this] { FormCreate(); });
         return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
             switch (LOWORD(wParam)) {
             case IDC_B1:
-                Guarded([this] { B1Click(); });
+                Dispatch([this] { B1Click(); });
                 return 0;
             case IDC_L:
-                Guarded([this] { LClick(); });
+                Dispatch([this] { LClick(); });
                 return 0;
             case IDC_BUTTON1:
-                Guarded([this] { Button1Click(); });
+                Dispatch([this] { Button1Click(); });
                 return 0;
             case IDC_BUTTON2:
-                Guarded([this] { Button2Click(); });
+                Dispatch([this] { Button2Click(); });
                 return 0;
             }
         }
@@ -378,7 +250,7 @@ LRESULT CALLBACK TForm1::FieldProc(HWND field, UINT message, WPARAM wParam, LPAR
     TForm1& form = *reinterpret_cast<TForm1*>(self);
     switch (message) {
     case WM_KEYDOWN: {
-        form.Guarded([&] { form.C1KeyDown(); });
+        form.Dispatch([&] { form.C1KeyDown(); });
         // Delete, and Shift with Delete or Insert (cut, paste), edit the field on key down.
         if (wParam != VK_DELETE && wParam != VK_INSERT)
             break;
@@ -390,7 +262,7 @@ LRESULT CALLBACK TForm1::FieldProc(HWND field, UINT message, WPARAM wParam, LPAR
     }
     case WM_CHAR: {
         auto key = static_cast<wchar_t>(wParam);
-        form.Guarded([&] {
+        form.Dispatch([&] {
             form.C1KeyPress();
             form.AutoCompleteC1(key);
         });
@@ -405,7 +277,7 @@ LRESULT CALLBACK TForm1::FieldProc(HWND field, UINT message, WPARAM wParam, LPAR
         return result;
     }
     case WM_KEYUP:
-        form.Guarded([&] { form.C1KeyUp(); });
+        form.Dispatch([&] { form.C1KeyUp(); });
         break;
     case WM_NCDESTROY:
         ::RemoveWindowSubclass(field, &TForm1::FieldProc, id);
@@ -433,30 +305,28 @@ bool TForm1::ActivateOnce() {
     if (activated_)
         return false;
     activated_ = true;
-    Guarded([this] { FormActivate(); });
+    Dispatch([this] { FormActivate(); });
     return true;
 }
 
-template <typename Handler> void TForm1::Guarded(Handler&& handler) {
+template <typename Handler> void TForm1::Dispatch(Handler&& handler) {
+    // Everything a handler can throw: the installer's errors, the library's (std::bad_alloc,
+    // std::filesystem_error, all std::exception), and anything else, shown without a text of
+    // its own.
     try {
         handler();
     } catch (const std::exception& error) {
         ShowError(error.what());
     } catch (...) {
-        ShowError("Unknown error");
+        ShowError(ui::kUnknownError);
     }
 }
 
 void TForm1::ShowError(const std::string& what) {
     char module[MAX_PATH * 2] = {};
     ::GetModuleFileNameA(nullptr, module, sizeof module);
-    const std::string caption = ui::ApplicationTitle(module);
-    const std::string text = ui::ErrorBoxText(what);
-    const UINT type = MB_ICONERROR | MB_OK;
-    if (ErrorBoxHook)
-        ErrorBoxHook(handle_, text, caption, type);
-    else
-        ::MessageBoxA(handle_, text.c_str(), caption.c_str(), type);
+    ui::win32::ShowErrorBox(
+        handle_, {ui::ApplicationTitle(module), ui::ErrorBoxText(what), MB_ICONERROR | MB_OK});
 }
 
 bool TForm1::CreateControls() {
@@ -468,14 +338,14 @@ bool TForm1::CreateControls() {
                                  instance, nullptr);
     };
     // Created in tab order, which is the order the keyboard moves through them.
-    B1 = make(0, "BUTTON", "Make", WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_B1);
+    B1 = make(0, "BUTTON", ui::kMakeCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_B1);
     new_ = make(WS_EX_CLIENTEDGE, "EDIT", "", WS_TABSTOP | ES_MULTILINE | ES_READONLY, IDC_NEW);
-    Button1 = make(0, "BUTTON", "Browse", WS_TABSTOP | BS_PUSHBUTTON, IDC_BUTTON1);
-    L = make(0, "BUTTON", "Launch SWBattlefront2", WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_L);
+    Button1 = make(0, "BUTTON", ui::kBrowseCaption, WS_TABSTOP | BS_PUSHBUTTON, IDC_BUTTON1);
+    L = make(0, "BUTTON", ui::kLaunchCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_L);
     C1 = make(0, "COMBOBOX", "",
               WS_TABSTOP | WS_DISABLED | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, IDC_C1);
-    Button2 = make(0, "BUTTON", "Restore default \"mission.lvl\" file",
-                   WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_BUTTON2);
+    Button2 = make(0, "BUTTON", ui::kRestoreCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON,
+                   IDC_BUTTON2);
     PB = make(0, PROGRESS_CLASSA, "", 0, IDC_PB);
     PB1 = make(0, PROGRESS_CLASSA, "", 0, IDC_PB1);
     I = make(0, "STATIC", "", SS_BITMAP, IDC_I);
@@ -502,7 +372,7 @@ bool TForm1::CreateControls() {
     if (banner_)
         ::SendMessageA(I, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner_));
 
-    ApplyDpi(DpiOf(handle_));
+    ApplyDpi(ui::win32::DpiOf(handle_));
     Layout();
     // Centred on the desktop that spans all monitors.
     RECT frame;
@@ -579,7 +449,8 @@ void TForm1::Layout() {
         ::SetWindowPos(control, nullptr, left, top, Scaled(place.width), height, flags);
     }
     ::SendMessageA(C1, CB_SETITEMHEIGHT, 0, Scaled(ui::kItemHeight));
-    const SIZE size = WindowSizeFor(Scaled(ui::kClientWidth), Scaled(ui::kClientHeight), dpi_);
+    const SIZE size = ui::win32::WindowSizeFor(Scaled(ui::kClientWidth), Scaled(ui::kClientHeight),
+                                               kStyle, kExStyle, dpi_);
     ::SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::InvalidateRect(handle_, nullptr, TRUE);

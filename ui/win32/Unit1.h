@@ -2,26 +2,15 @@
 
 // The main window on plain Win32: one window procedure forwarding to one TForm1.
 
+#include "Dialogs.h"
+
 #include <windows.h>
 
-#include <commdlg.h>
-
-#include <functional>
 #include <string>
 #include <vector>
 
 class TForm1 {
   public:
-    // Seams for tests: when set, they stand in for the open dialog (true: confirmed, the file
-    // name in dialog.lpstrFile) and for the error box.
-    static std::function<bool(OPENFILENAMEA& dialog)> OpenDialogHook;
-    static std::function<void(HWND owner, const std::string& text, const std::string& caption,
-                              UINT type)>
-        ErrorBoxHook;
-    // When set, called each time Make's or Restore's bar has been put on the screen at a new
-    // position, before anything else happens: a test's pause point.
-    static std::function<void(HWND bar)> BarShownHook;
-
     // Creates the window and its controls and runs FormCreate; the window stays hidden.
     TForm1();
     ~TForm1();
@@ -49,10 +38,11 @@ class TForm1 {
                                       UINT_PTR id, DWORD_PTR self);
     static LRESULT CALLBACK MemoProc(HWND memo, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR id, DWORD_PTR self);
-    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's messages, each to its handler.
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     // Runs one handler; an error ends it and is shown in the error box. The only catch.
-    template <typename Handler> void Guarded(Handler&& handler);
+    template <typename Handler> void Dispatch(Handler&& handler);
     void ShowError(const std::string& what);
 
     // Runs FormActivate at the window's first activation only; true when it ran now.
@@ -87,9 +77,7 @@ class TForm1 {
 
     // C1's entries as read, byte for byte, in list order.
     std::vector<std::string> entries_;
-    // D1: the folder it starts in and the file name it shows.
-    std::string dialogFolder_;
-    std::string dialogFileName_;
+    ui::win32::OpenDialogRequest D1;
     bool activated_ = false;
     HWND lastFocus_ = nullptr;
 };

@@ -1,0 +1,43 @@
+#pragma once
+
+// The window's two modal dialogs, each behind a seam: a test sets the hook and answers the
+// dialog itself, so no modal loop runs; the program never sets them.
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ui::win32 {
+
+// What the open dialog is asked to show.
+struct OpenDialogRequest {
+    std::string filter;     // the system's form: description, NUL, pattern, NUL
+    std::string initialDir; // the folder it starts in, or empty
+    std::string fileName;   // the previously chosen path, or empty
+};
+
+struct ErrorBoxContent {
+    std::string caption;
+    std::string text;
+    UINT type; // MessageBox's icon and buttons
+};
+
+// The open dialog's hook answers in place of the system's dialog: true when confirmed, with the
+// file name in dialog.lpstrFile.
+using OpenDialogHook = std::function<bool(OPENFILENAMEA& dialog)>;
+using ErrorBoxHook = std::function<void(HWND owner, const ErrorBoxContent& content)>;
+
+// Empty in the program: the real dialogs are shown.
+OpenDialogHook& OpenDialogSeam();
+ErrorBoxHook& ErrorBoxSeam();
+
+// The chosen file's full path, or none when the user cancelled; a failing dialog is an error.
+std::optional<std::string> ShowOpenDialog(HWND owner, const OpenDialogRequest& request);
+// A modal box with an OK button.
+void ShowErrorBox(HWND owner, const ErrorBoxContent& content);
+
+} // namespace ui::win32

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "installer/ProgressBar.h"
+
+#include <windows.h>
+
+#include <functional>
+
+namespace ui::win32 {
+
+// When set, called each time Make's or Restore's bar has been put on the screen at a new
+// position, before anything else happens: a test's pause point. The program never sets it.
+using BarShownHook = std::function<void(HWND bar)>;
+BarShownHook& BarShownSeam();
+
+// Drives a common-controls progress bar for Make and Restore: one position message per update.
+// The installer reaches no event loop until it ends, and the window is painted only from there,
+// so each new position is drawn and put on the screen at once, and a full bar is held for
+// ui::kFullBarHold before it drops back. No input is handled meanwhile.
+class TProgressBarAdapter final : public installer::ProgressBar {
+  public:
+    explicit TProgressBarAdapter(HWND bar);
+    void SetPosition(int position) override;
+
+  private:
+    void ShowNow();
+
+    HWND bar_;
+    int shown_;
+    bool full_ = false;
+    DWORD fullSince_ = 0; // GetTickCount wraps, the difference does not
+};
+
+} // namespace ui::win32
