@@ -429,7 +429,6 @@ TEST_F(WindowTest, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
     EXPECT_EQ(boxes.size(), 2u);
 }
 
-// One step of typing into the map drop-down and what it shows afterwards.
 TEST_F(WindowTest, AChosenPathWithABackslashIsRefusedAndChangesNothing) {
     const fs::path chosen = root / "SW\\BF2" / "BattlefrontII.exe";
     WriteBytes(chosen, "MZ stand-in");
@@ -488,6 +487,7 @@ TEST_F(WindowTest, AFolderWithABackslashStillShowsThePromptBesideTheError) {
         EXPECT_FALSE(Control<QWidget>(name)->isEnabled()) << name;
 }
 
+// One step of typing into the map drop-down and what it shows afterwards.
 enum class Send { Press, Release, Click };
 
 struct KeyStep {
