@@ -49,20 +49,6 @@ std::string Quoted(const std::string& text) {
     return quoted;
 }
 
-// The error's text; empty when nothing was thrown.
-std::string ErrorOf(const std::function<void()>& run, int* code = nullptr) {
-    try {
-        run();
-    } catch (const installer::IoError& error) {
-        if (code)
-            *code = error.code();
-        return error.what();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "";
-}
-
 // Runs run in a child process and returns its IoError code (0: none, 250: another error);
 // a child killed by a signal fails the test.
 int CodeInChild(const std::function<void()>& run) {

@@ -44,20 +44,6 @@ std::vector<int> FullRun() {
     return positions;
 }
 
-// The error's text as the error box would show it; empty when nothing was thrown.
-std::string ErrorOf(const std::function<void()>& run, int* code = nullptr) {
-    try {
-        run();
-    } catch (const installer::IoError& error) {
-        if (code)
-            *code = error.code();
-        return error.what();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "";
-}
-
 class MakeAndRestore : public HomeAndGame {
   protected:
     void Make(const char* entry) { installer::Make(std::string(entry), bar); }

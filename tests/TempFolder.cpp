@@ -1,5 +1,6 @@
 #include "TempFolder.h"
 
+#include "installer/IoError.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
 #include "installer/platform/Faults.h"
@@ -8,6 +9,19 @@
 #include <random>
 
 namespace tamarvell::test {
+
+std::string ErrorOf(const std::function<void()>& run, int* code) {
+    try {
+        run();
+    } catch (const installer::IoError& error) {
+        if (code)
+            *code = error.code();
+        return error.what();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "";
+}
 
 void TempFolder::SetUp() {
     previous_ = fs::current_path();

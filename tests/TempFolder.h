@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct RecordingBar : installer::ProgressBar {
     std::vector<int> positions;
     void SetPosition(int position) override { positions.push_back(position); }
 };
+
+// What run threw, as the error box would show it, and an I/O error's code in *code; empty when
+// nothing was thrown.
+std::string ErrorOf(const std::function<void()>& run, int* code = nullptr);
 
 // A fresh folder per test that is also the current directory, as Tamarvell's own folder is at
 // start-up; the installer's state and the armed faults start empty.

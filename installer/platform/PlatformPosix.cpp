@@ -192,17 +192,23 @@ void SyncFolderOf(const std::string& native) {
         Fail(native);
 }
 
+// Flushes the temporary file to disk and closes it. The descriptor returned keeps the file's lock
+// until the file has its new name.
+File FlushedAndClosed(File& file, const std::string& target) {
+    TAMARVELL_FAULT_POINT(Flush);
+    if (::fsync(Fd(file)) != 0)
+        Fail(target);
+    File lock(::dup(Fd(file)));
+    if (!lock.isOpen())
+        Fail(target);
+    Close(file);
+    return lock;
+}
+
 } // namespace
 
 void detail::TempFile::Commit() {
-    TAMARVELL_FAULT_POINT(Flush);
-    if (::fsync(Fd(file_)) != 0)
-        Fail(target_);
-    // A second descriptor keeps the lock until the file has its new name.
-    const File lock(::dup(Fd(file_)));
-    if (!lock.isOpen())
-        Fail(target_);
-    Close(file_);
+    const File lock = FlushedAndClosed(file_, target_);
     TAMARVELL_FAULT_POINT(Rename);
     if (::rename(path_.c_str(), target_.c_str()) != 0)
         Fail(target_);
@@ -211,13 +217,7 @@ void detail::TempFile::Commit() {
 }
 
 bool detail::TempFile::CommitUnlessPresent() {
-    TAMARVELL_FAULT_POINT(Flush);
-    if (::fsync(Fd(file_)) != 0)
-        Fail(target_);
-    const File lock(::dup(Fd(file_)));
-    if (!lock.isOpen())
-        Fail(target_);
-    Close(file_);
+    const File lock = FlushedAndClosed(file_, target_);
     TAMARVELL_FAULT_POINT(Rename);
     if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST)
