@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace {
 
 using Entries = std::vector<std::string>;
@@ -38,6 +44,26 @@ TEST(ErrorBoxText, AddsAPeriodOnlyAfterCharactersAboveIt) {
     };
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(ui::ErrorBoxText(text), shown) << text;
+}
+
+TEST(RunHandler, ShowsWhatEveryThrowSaysOnceAndNothingWithoutOne) {
+    const struct {
+        const char* label;
+        std::function<void()> handler;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"no throw", [] {}, {}},
+        {"an error's text", [] { throw std::runtime_error("Disk full"); }, {"Disk full"}},
+        {"an empty text", [] { throw std::runtime_error(""); }, {""}},
+        {"the library's", [] { throw std::bad_alloc(); }, {std::bad_alloc().what()}},
+        {"no std::exception", [] { throw 42; }, {"Unknown error"}},
+        {"a text that is no exception", [] { throw "Disk full"; }, {"Unknown error"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> shown;
+        ui::RunHandler(c.handler, [&](const std::string& what) { shown.push_back(what); });
+        EXPECT_EQ(shown, c.shown) << c.label;
+    }
 }
 
 TEST(Layout, ScalesWithTheTextHeightRounded) {

@@ -3,6 +3,7 @@
 // The main window's rules that need no toolkit, shared by the Qt and the Win32 front end.
 
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,19 @@ inline constexpr std::chrono::milliseconds kFullBarHold{200};
 
 // The error box's text for an error that carries none of its own.
 inline constexpr char kUnknownError[] = "Unknown error";
+
+// Runs one of the window's handlers. Whatever it throws ends it and goes to show: the text of
+// any std::exception (the installer's errors, std::filesystem_error, std::bad_alloc), else
+// kUnknownError. The windows catch nowhere else.
+template <class Handler, class Show> void RunHandler(Handler&& handler, Show&& show) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        show(std::string(error.what()));
+    } catch (...) {
+        show(std::string(kUnknownError));
+    }
+}
 
 // The error box's caption: the executable's file name without folder, cut at its first dot,
 // its first character kept and the rest in lower case ("C:\x\TAMARVELL.EXE" gives "Tamarvell").

@@ -153,16 +153,7 @@ int TForm1::Scaled(int designPixels) const {
 }
 
 template <class Handler> void TForm1::Dispatch(Handler&& handler) {
-    // Everything a handler can throw: the installer's errors, the library's (std::bad_alloc,
-    // std::filesystem_error, all std::exception), and anything else, shown without a text of
-    // its own.
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        ShowError(error.what());
-    } catch (...) {
-        ShowError(ui::kUnknownError);
-    }
+    ui::RunHandler(handler, [this](const std::string& what) { ShowError(what); });
 }
 
 void TForm1::ShowError(const std::string& what) {
