@@ -25,8 +25,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <chrono>
-#include <exception>
 
 namespace {
 
