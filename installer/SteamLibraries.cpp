@@ -49,9 +49,9 @@ bool IsNumber(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// An absolute path without the backslash Tamarvell refuses on POSIX.
+// An absolute path that Tamarvell can use (on POSIX: none with a backslash), without a byte 0.
 bool Usable(const std::string& path) {
-    return !path.empty() && path.front() == '/' && path.find('\\') == std::string::npos &&
+    return !path.empty() && path.front() == '/' && platform::IsUsablePath(path) &&
            path.find('\0') == std::string::npos;
 }
 
@@ -201,7 +201,7 @@ void FindSteamGames(const std::string& home, const std::function<void(const TSte
     ForEachSteamLibrary(home, [&](const TSteamLibrary& library) {
         const std::string common = CommonFolder(library.path);
         for (const std::string& name : platform::SubFolders(common)) {
-            if (name.find('\\') != std::string::npos)
+            if (!platform::IsUsablePath(name))
                 continue;
             const std::string folder = common + "/" + name;
             if (!platform::IsRegularFile(
