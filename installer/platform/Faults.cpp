@@ -63,10 +63,6 @@ void StallPoint(const std::string& path) {
                        [&] { return stalled.empty() || path.rfind(stalled, 0) != 0; });
 }
 
-} // namespace installer::platform::faults
-
-namespace installer::platform::faults {
-
 void SetPause(std::function<void()> hook) {
     pause = std::move(hook);
 }

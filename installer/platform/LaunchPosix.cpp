@@ -103,16 +103,16 @@ bool StartsWithMZ(const std::string& path) {
     return count == 2 && magic[0] == 'M' && magic[1] == 'Z';
 }
 
+// A relative path as it stands when the working directory cannot be read: the start then
+// fails with its own reason.
 std::string AbsoluteOf(const std::string& path) {
     if (!path.empty() && path[0] == '/')
         return path;
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE)
-            return path;
-        buffer.resize(buffer.size() * 2);
+    try {
+        return CurrentDirectory() + "/" + path;
+    } catch (const IoError&) {
+        return path;
     }
-    return std::string(buffer.data()) + "/" + path;
 }
 
 [[noreturn]] void ReportAndExit(int pipe, int stage) {

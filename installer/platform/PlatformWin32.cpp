@@ -148,11 +148,20 @@ void detail::TempFile::Append(const char* data, std::size_t size) {
     WriteAll(Handle(file_), data, size);
 }
 
-void detail::TempFile::Commit() {
+namespace {
+
+// Flushes the temporary file to disk and closes it, ready for its move.
+void FlushAndClose(File& file) {
     TAMARVELL_FAULT_POINT(Flush);
-    if (!::FlushFileBuffers(Handle(file_)))
+    if (!::FlushFileBuffers(Handle(file)))
         Fail();
-    Close(file_);
+    Close(file);
+}
+
+} // namespace
+
+void detail::TempFile::Commit() {
+    FlushAndClose(file_);
     TAMARVELL_FAULT_POINT(Rename);
     // Wine would move over a read-only or held file that Windows keeps.
     CheckReplaceable(target_);
@@ -164,10 +173,7 @@ void detail::TempFile::Commit() {
 }
 
 bool detail::TempFile::CommitUnlessPresent() {
-    TAMARVELL_FAULT_POINT(Flush);
-    if (!::FlushFileBuffers(Handle(file_)))
-        Fail();
-    Close(file_);
+    FlushAndClose(file_);
     TAMARVELL_FAULT_POINT(Rename);
     // Without MOVEFILE_REPLACE_EXISTING the move never replaces what is there.
     if (!::MoveFileExW(Wide(path_).c_str(), Wide(target_).c_str(), MOVEFILE_WRITE_THROUGH)) {
