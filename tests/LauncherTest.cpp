@@ -2,14 +2,13 @@
 // the first-use set-up that never replaces a player's file, and the start in that folder.
 
 #include "PlayerFolder.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,17 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using tamarvell::test::ReadBytes;
+using tamarvell::test::WriteBytes;
 
 std::string ErrorOf(const std::function<void()>& run) {
     try {
@@ -47,7 +37,7 @@ class Launcher : public ::testing::Test {
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
         sharedList = root / "usr" / "list.bft";
-        Write(sharedList, "coruscant\r\nkashyyyk\r\n");
+        WriteBytes(sharedList, "coruscant\r\nkashyyyk\r\n");
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -85,7 +75,7 @@ TEST_F(Launcher, FirstUseMakesThePrivateFolderWithTheList) {
     const fs::path folder = root / "home" / ".local" / "share" / "tamarvell";
     launcher::PreparePlayerFolder(folder.string(), sharedList.string());
 
-    EXPECT_EQ(Read(folder / "data" / "list.bft"), Read(sharedList));
+    EXPECT_EQ(ReadBytes(folder / "data" / "list.bft"), ReadBytes(sharedList));
     EXPECT_TRUE(fs::is_directory(folder / "data" / "new"));
     EXPECT_TRUE(fs::is_directory(folder / "data" / "old"));
     struct stat status {};
@@ -97,11 +87,11 @@ TEST_F(Launcher, FirstUseMakesThePrivateFolderWithTheList) {
 
 TEST_F(Launcher, NeverReplacesWhatThePlayerHas) {
     const fs::path folder = root / "tamarvell";
-    Write(folder / "data" / "list.bft", "my own list");
-    Write(folder / "data" / "new" / "mission.lvl", "my template");
+    WriteBytes(folder / "data" / "list.bft", "my own list");
+    WriteBytes(folder / "data" / "new" / "mission.lvl", "my template");
     launcher::PreparePlayerFolder(folder.string(), sharedList.string());
-    EXPECT_EQ(Read(folder / "data" / "list.bft"), "my own list");
-    EXPECT_EQ(Read(folder / "data" / "new" / "mission.lvl"), "my template");
+    EXPECT_EQ(ReadBytes(folder / "data" / "list.bft"), "my own list");
+    EXPECT_EQ(ReadBytes(folder / "data" / "new" / "mission.lvl"), "my template");
     EXPECT_TRUE(fs::is_directory(folder / "data" / "old"));
 
     // Even a list that is a broken link is the player's.
@@ -113,7 +103,7 @@ TEST_F(Launcher, NeverReplacesWhatThePlayerHas) {
 }
 
 TEST_F(Launcher, FailuresNameThePath) {
-    Write(root / "file", "in the way");
+    WriteBytes(root / "file", "in the way");
     std::string error = ErrorOf([&] {
         launcher::PreparePlayerFolder((root / "file" / "tamarvell").string(), sharedList.string());
     });
