@@ -4,7 +4,9 @@
 #include "MissionRecord.h"
 #include "State.h"
 #include "platform/Faults.h"
-#include "platform/Platform.h"
+#include "platform/Copies.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 
 #include <string_view>
 

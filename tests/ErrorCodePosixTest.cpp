@@ -6,7 +6,8 @@
 
 #include "installer/IoError.h"
 #include "installer/platform/Faults.h"
-#include "installer/platform/Platform.h"
+#include "installer/platform/Copies.h"
+#include "installer/platform/Files.h"
 
 #include <gtest/gtest.h>
 
