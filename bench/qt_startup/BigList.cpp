@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -119,7 +120,29 @@ int Probe(int argc, char** argv, std::FILE* out, long startNs) {
     }
     const double first = OpenDropDown(*maps);
     const double again = OpenDropDown(*maps);
-    std::fprintf(out, "%ld %f %f %d\n", shownNs - startNs, first, again, maps->count());
+    // A letter no entry begins with: auto-complete looks through the whole list, then the
+    // guard puts the entry back. Then Enter on the last entry, which Qt's drop-down looks up in
+    // the list from its start.
+    maps->setFocus();
+    maps->lineEdit()->selectAll();
+    Clock::time_point start = Clock::now();
+    QTest::keyClick(maps, 'z');
+    const double key = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (maps->currentIndex() != 0) {
+        std::fprintf(stderr, "qt_big_list: the key left another entry selected\n");
+        return 1;
+    }
+    const int last = maps->count() - 1;
+    maps->setCurrentIndex(last);
+    start = Clock::now();
+    QTest::keyClick(maps, Qt::Key_Return);
+    const double enter = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (maps->currentIndex() != last) {
+        std::fprintf(stderr, "qt_big_list: Enter left another entry selected\n");
+        return 1;
+    }
+    std::fprintf(out, "%ld %f %f %f %f %d\n", shownNs - startNs, first, again, key, enter,
+                 maps->count());
     return 0;
 }
 
@@ -127,6 +150,8 @@ struct Run {
     double startupMs;
     double firstMs;
     double againMs;
+    double keyMs;
+    double enterMs;
     long peakKb;
 };
 
@@ -153,8 +178,8 @@ bool Measure(const char* self, const fs::path& folder, std::size_t entries, Run&
     std::FILE* in = ::fdopen(pipeFds[0], "r");
     long startupNs = 0;
     int count = -1;
-    const bool read =
-        std::fscanf(in, "%ld %lf %lf %d", &startupNs, &run.firstMs, &run.againMs, &count) == 4;
+    const bool read = std::fscanf(in, "%ld %lf %lf %lf %lf %d", &startupNs, &run.firstMs,
+                                  &run.againMs, &run.keyMs, &run.enterMs, &count) == 6;
     std::fclose(in);
     int status = 0;
     rusage usage{};
@@ -218,43 +243,43 @@ int main(int argc, char** argv) {
     if (!ok)
         return 1;
 
-    std::printf("%d runs each, medians (min-max); entries of 30 characters\n", runs);
-    std::printf("%10s %22s %22s %22s %16s %14s\n", "entries", "start-up ms", "drop-down first ms",
-                "drop-down again ms", "peak RSS MiB", "bytes/entry");
-    std::vector<Run> medians;
+    std::printf("%d runs each; medians (min-max) in ms; entries of 30 characters\n", runs);
+    std::printf("%9s %21s %21s %17s %17s %17s %9s %7s\n", "entries", "start-up", "drop-down opens",
+                "opens again", "key, no match", "Enter", "peak MiB", "B/entry");
+    const std::vector<double Run::*> timings = {&Run::startupMs, &Run::firstMs, &Run::againMs,
+                                                &Run::keyMs, &Run::enterMs};
+    std::vector<std::vector<double>> medians(sizes.size());
+    std::vector<double> peakKb;
     for (std::size_t s = 0; s < sizes.size(); ++s) {
-        auto column = [&](auto field) {
+        std::printf("%9zu", sizes[s]);
+        std::size_t column = 0;
+        for (const auto timing : timings) {
             std::vector<double> values;
             for (const Run& run : results[s])
-                values.push_back(static_cast<double>(run.*field));
-            return values;
-        };
-        const auto range = [&](auto field) {
-            const std::vector<double> values = column(field);
+                values.push_back(run.*timing);
+            medians[s].push_back(Median(values));
             char text[64];
-            std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", Median(values),
+            std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", medians[s].back(),
                           *std::min_element(values.begin(), values.end()),
                           *std::max_element(values.begin(), values.end()));
-            return std::string(text);
-        };
-        medians.push_back({Median(column(&Run::startupMs)), Median(column(&Run::firstMs)),
-                           Median(column(&Run::againMs)),
-                           static_cast<long>(Median(column(&Run::peakKb)))});
-        const double perEntry = s == 0
-                                    ? 0.0
-                                    : static_cast<double>(medians[s].peakKb - medians[0].peakKb) *
-                                          1024.0 / static_cast<double>(sizes[s] - sizes[0]);
-        std::printf("%10zu %22s %22s %22s %16.1f %14.0f\n", sizes[s],
-                    range(&Run::startupMs).c_str(), range(&Run::firstMs).c_str(),
-                    range(&Run::againMs).c_str(), static_cast<double>(medians[s].peakKb) / 1024.0,
-                    perEntry);
+            std::printf(" %*s", column++ < 2 ? 21 : 17, text);
+        }
+        std::vector<long> kb;
+        for (const Run& run : results[s])
+            kb.push_back(run.peakKb);
+        peakKb.push_back(static_cast<double>(Median(kb)));
+        // What each entry adds to the floor's memory.
+        const double perEntry =
+            s == 0 ? 0.0
+                   : (peakKb[s] - peakKb[0]) * 1024.0 / static_cast<double>(sizes[s] - sizes[0]);
+        std::printf(" %9.1f %7.0f\n", peakKb[s] / 1024.0, perEntry);
     }
     for (std::size_t s = 1; s < sizes.size(); ++s)
-        std::printf(
-            "ratio %zu entries / floor (%zu): start-up %.2f, drop-down first %.2f, "
-            "again %.2f, peak memory %.2f\n",
-            sizes[s], sizes[0], medians[s].startupMs / medians[0].startupMs,
-            medians[s].firstMs / medians[0].firstMs, medians[s].againMs / medians[0].againMs,
-            static_cast<double>(medians[s].peakKb) / static_cast<double>(medians[0].peakKb));
+        std::printf("ratio %zu entries / floor (%zu): start-up %.2f, drop-down opens %.2f, "
+                    "again %.2f, key %.2f, Enter %.2f, peak memory %.2f\n",
+                    sizes[s], sizes[0], medians[s][0] / medians[0][0],
+                    medians[s][1] / medians[0][1], medians[s][2] / medians[0][2],
+                    medians[s][3] / medians[0][3], medians[s][4] / medians[0][4],
+                    peakKb[s] / peakKb[0]);
     return 0;
 }
