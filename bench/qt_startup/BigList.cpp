@@ -274,6 +274,16 @@ int main(int argc, char** argv) {
                    : (peakKb[s] - peakKb[0]) * 1024.0 / static_cast<double>(sizes[s] - sizes[0]);
         std::printf(" %9.1f %7.0f\n", peakKb[s] / 1024.0, perEntry);
     }
+    // The store keeps an entry's bytes (30 here) and 8 bytes of place; Qt's opened list keeps
+    // two ints a row, in arrays that grow by doubling.
+    constexpr double kBoundPerEntry = 56;
+    for (std::size_t s = 1; s < sizes.size(); ++s) {
+        const double bound = peakKb[0] + kBoundPerEntry * static_cast<double>(sizes[s]) / 1024.0;
+        std::printf("memory bound at %zu entries: floor + %.0f B/entry = %.1f MiB, peak %.1f MiB "
+                    "(%s)\n",
+                    sizes[s], kBoundPerEntry, bound / 1024.0, peakKb[s] / 1024.0,
+                    peakKb[s] <= bound ? "within" : "OVER");
+    }
     for (std::size_t s = 1; s < sizes.size(); ++s)
         std::printf("ratio %zu entries / floor (%zu): start-up %.2f, drop-down opens %.2f, "
                     "again %.2f, key %.2f, Enter %.2f, peak memory %.2f\n",

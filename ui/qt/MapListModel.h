@@ -15,8 +15,8 @@ namespace ui::qt {
 
 // The map entries, each as read (what Make is given) and as the drop-down shows it (UTF-8),
 // kept compactly for lists of millions: the bytes once, in blocks that never move, and 8 bytes
-// of place per entry. The shown text is the entry's own bytes wherever they are UTF-8 already;
-// only an entry that is not keeps a second text beside it.
+// of place per entry (a standard item costs several hundred). The shown text is the entry's own
+// bytes wherever they are UTF-8 already; only an entry that is not keeps a second text beside it.
 class TMapEntries {
   public:
     // Appends an entry of at most installer::kMapEntryMax bytes.
