@@ -36,8 +36,7 @@ std::string ErrorBoxText(std::string_view errorText) {
     return text;
 }
 
-GuardOutcome GuardDropDown(const std::vector<std::string>& entries, int selected,
-                           std::string_view field) {
+GuardOutcome GuardDropDown(const EntryTexts& entries, int selected, std::string_view field) {
     const bool valid = selected >= 0 && static_cast<std::size_t>(selected) < entries.size();
     const int select = valid ? selected : (entries.empty() ? -1 : 0);
     const std::string_view text = select < 0 ? std::string_view() : entries[select];
@@ -46,9 +45,9 @@ GuardOutcome GuardDropDown(const std::vector<std::string>& entries, int selected
     return {select, std::string(text)};
 }
 
-std::optional<Completion> AutoComplete(const std::vector<std::string>& entries,
-                                       std::string_view field, std::size_t highlightStart,
-                                       std::size_t highlightLength, char typed) {
+std::optional<Completion> AutoComplete(const EntryTexts& entries, std::string_view field,
+                                       std::size_t highlightStart, std::size_t highlightLength,
+                                       char typed) {
     std::string typedText(highlightLength > 0 ? field.substr(0, highlightStart) : field);
     typedText += typed;
     for (std::size_t i = 0; i < entries.size(); ++i) {

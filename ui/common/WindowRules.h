@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -39,6 +41,26 @@ std::string ApplicationTitle(std::string_view executablePath);
 // character is not above the period itself (so none after a space, "!", ")" or a quote).
 std::string ErrorBoxText(std::string_view errorText);
 
+// The map drop-down's entries as the window shows them, in list order: a vector of them, or a
+// store that gives the text at a position (a list of millions need not be a vector of strings).
+class EntryTexts {
+  public:
+    EntryTexts() = default; // no entries
+    EntryTexts(const std::vector<std::string>& entries)
+        : size_(entries.size()),
+          at_([&entries](std::size_t i) -> std::string_view { return entries[i]; }) {}
+    EntryTexts(std::size_t size, std::function<std::string_view(std::size_t)> at)
+        : size_(size), at_(std::move(at)) {}
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::string_view operator[](std::size_t i) const { return at_(i); }
+
+  private:
+    std::size_t size_ = 0;
+    std::function<std::string_view(std::size_t)> at_;
+};
+
 // What the map drop-down's guard leaves: the entry to select (-1: none) and, when the field
 // differs from that entry's text, the text to put in it.
 struct GuardOutcome {
@@ -48,8 +70,7 @@ struct GuardOutcome {
 
 // The guard run on key down, typed character and key up: an entry is selected when there is
 // one, and the field shows exactly its text.
-GuardOutcome GuardDropDown(const std::vector<std::string>& entries, int selected,
-                           std::string_view field);
+GuardOutcome GuardDropDown(const EntryTexts& entries, int selected, std::string_view field);
 
 // What a typed character does under auto-complete when some entry matches.
 struct Completion {
@@ -60,8 +81,8 @@ struct Completion {
 // The character is appended to the field's part before its highlighted text (the whole field
 // when nothing is highlighted), and the first entry that begins with the result, without
 // regard to case, is chosen. No match: the character takes its usual way into the field.
-std::optional<Completion> AutoComplete(const std::vector<std::string>& entries,
-                                       std::string_view field, std::size_t highlightStart,
-                                       std::size_t highlightLength, char typed);
+std::optional<Completion> AutoComplete(const EntryTexts& entries, std::string_view field,
+                                       std::size_t highlightStart, std::size_t highlightLength,
+                                       char typed);
 
 } // namespace ui

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -100,6 +101,11 @@ TForm1::TForm1(QWidget* parent)
     C1->setCompleter(nullptr);
     C1->setInsertPolicy(QComboBox::NoInsert);
     C1->setMaxVisibleItems(ui::kDropDownRows);
+    maps_ = new ui::qt::TMapListModel(entries_, C1);
+    C1->setModel(maps_);
+    // Rows of one height: the opened list then lays out the rows it shows, not all of them.
+    if (auto* rows = qobject_cast<QListView*>(C1->view()))
+        rows->setUniformItemSizes(true);
     C1->setEnabled(false);
     C1->installEventFilter(this);
     C1->lineEdit()->installEventFilter(this);
@@ -187,7 +193,11 @@ std::optional<std::string> TForm1::SelectedEntry() const {
     const int selected = C1->currentIndex();
     if (selected < 0 || static_cast<std::size_t>(selected) >= entries_.size())
         return std::nullopt;
-    return entries_[static_cast<std::size_t>(selected)];
+    return std::string(entries_.Read(static_cast<std::size_t>(selected)));
+}
+
+ui::EntryTexts TForm1::ShownEntries() const {
+    return {entries_.size(), [this](std::size_t i) { return entries_.Shown(i); }};
 }
 
 QList<QUrl> TForm1::SteamPlaces() const {
@@ -232,15 +242,9 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::FormCreate() {
-    installer::LoadMapList([this](const std::string& entry) {
-        entries_.push_back(entry);
-        const QString shown = FromBytes(entry);
-        shown_.push_back(shown.toStdString());
-        C1->addItem(shown);
-        // A combo box selects its first item by itself; the list starts with none selected.
-        if (C1->count() == 1)
-            C1->setCurrentIndex(-1);
-    });
+    // The drop-down takes the entries in one go, also those read before a failure.
+    const ui::qt::TDropDownFilling filling(*C1, *maps_);
+    installer::LoadMapList([this](const std::string& entry) { entries_.Add(entry); });
 }
 
 void TForm1::FormActivate() {
@@ -270,7 +274,7 @@ void TForm1::C1KeyUp(int) {
 void TForm1::GuardC1() {
     QLineEdit* field = C1->lineEdit();
     const ui::GuardOutcome outcome =
-        ui::GuardDropDown(shown_, C1->currentIndex(), field->text().toStdString());
+        ui::GuardDropDown(ShownEntries(), C1->currentIndex(), field->text().toStdString());
     if (outcome.select != C1->currentIndex())
         C1->setCurrentIndex(outcome.select);
     // Selecting may have put the entry's text in the field already.
@@ -286,13 +290,13 @@ bool TForm1::AutoCompleteC1(char typed) {
     const QString text = field->text();
     const int highlightStart = field->hasSelectedText() ? field->selectionStart() : 0;
     const std::optional<ui::Completion> completion =
-        ui::AutoComplete(shown_, text.toStdString(),
+        ui::AutoComplete(ShownEntries(), text.toStdString(),
                          static_cast<std::size_t>(text.left(highlightStart).toUtf8().size()),
                          static_cast<std::size_t>(field->selectedText().toUtf8().size()), typed);
     if (!completion)
         return false;
     C1->setCurrentIndex(completion->select);
-    const std::string& entry = shown_[static_cast<std::size_t>(completion->select)];
+    const std::string entry(entries_.Shown(static_cast<std::size_t>(completion->select)));
     const QString whole = QString::fromStdString(entry);
     if (field->text() != whole)
         field->setText(whole);
