@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that one of the commands needs; installs nothing when they
+# Installs the Debian 12 or 13 packages that one of the commands needs; installs nothing when they
 # are all present already. Usage: bash tools/install-deps.sh [run|release|test]
 #   run      building and starting Tamarvell (tools/run.sh)
 #   release  the same and the release packages (tools/release.sh)
@@ -9,13 +9,13 @@ set -euo pipefail
 run=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
 release=(g++-mingw-w64-i686 mingw-w64-i686-dev imagemagick dpkg-dev file)
 test=(
-    clang-format libx11-dev qt6-gtk-platformtheme
+    clang-format-19 libx11-dev qt6-gtk-platformtheme
     libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
     wine wine32:i386
     xvfb xauth x11-utils
     lintian desktop-file-utils appstream
     util-linux procps
-    clang libclang-rt-14-dev valgrind
+    clang libclang-rt-dev valgrind
 )
 
 case ${1:-test} in

@@ -8,7 +8,7 @@ bash tools/install-deps.sh test
 
 echo "== format"
 find installer ui tests bench data fuzz packaging \( -name '*.cpp' -o -name '*.h' \) -print0 |
-    xargs -0 clang-format --dry-run --Werror
+    xargs -0 clang-format-19 --dry-run --Werror
 
 # Wine keeps its prefix in this run's temporary folder, never in the user's home.
 scratch=$(mktemp -d)
