@@ -33,10 +33,14 @@ done
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null; then
-        echo "These Debian packages are missing: ${missing[*]}" >&2
-        echo "Installing them needs root: run this command as root (su -), or install sudo" >&2
-        echo "and give your user the right to use it." >&2
+    # Without sudo, only the packages are installed as root: the command itself then runs as the
+    # user, in the user's graphical session, and makes no file of root's in the source folder.
+    if ! command -v sudo >/dev/null || ! sudo -v; then
+        cat >&2 <<END
+These Debian packages are missing: ${missing[*]}
+Installing them needs root. Install them as root, then run this command again as yourself:
+    su -c 'bash "$(cd "$(dirname "$0")" && pwd)/install-deps.sh" ${1:-test}'
+END
         exit 1
     fi
     sudo=(sudo)

@@ -59,12 +59,11 @@ debootstrap --variant=minbase trixie "$root" "$mirror" >"$scratch/debootstrap.lo
     { tail -n 30 "$scratch/debootstrap.log"; fail "debootstrap"; }
 echo "made in $((SECONDS - start)) s"
 
-mount_in() { mount "$@"; }
-mount_in -t proc proc "$root/proc"
-mount_in -t sysfs -o ro sysfs "$root/sys"
+mount -t proc proc "$root/proc"
+mount -t sysfs -o ro sysfs "$root/sys"
 # The root's own /dev nodes from debootstrap; its own pseudo-terminals and shared memory.
-mount_in -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$root/dev/pts"
-mount_in -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$root/dev/pts"
+mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 # This commit's source, as a clean clone holds it.
@@ -75,9 +74,20 @@ else
     tar -C "$source" --exclude=./build --exclude=./dist -cf - . | tar -x -C "$root/src"
 fi
 
+in_root() {
+    chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        HOME=/root LANG=C.UTF-8 CI=true /bin/bash -c "cd /src && $1" </dev/null
+}
+echo "== the test command's packages in the Debian 13 root"
+in_root 'bash tools/install-deps.sh test' >"$scratch/install.log" 2>&1 ||
+    { tail -n 40 "$scratch/install.log"; fail "installing the packages in the Debian 13 root"; }
+
 echo "== the test command in the Debian 13 root"
-chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 CI=true ${TAMARVELL_QUICK:+TAMARVELL_QUICK=$TAMARVELL_QUICK} \
-    /bin/bash -c 'cd /src && bash tools/test.sh' </dev/null ||
+# In a network namespace of its own: X servers listen on abstract sockets, which are per
+# namespace, so the root's X servers and clients never meet this machine's. The packages are
+# there already, so the test command's own install finds nothing to do.
+export -f in_root
+export root
+unshare --net bash -c 'ip link set lo up 2>/dev/null || true; in_root "bash tools/test.sh"' ||
     fail "the test command failed in the Debian 13 root"
 echo "== the Debian 13 root: the test command passed ($(du -sh --one-file-system "$root" | cut -f1) used)"
