@@ -52,6 +52,7 @@ cleanup() {
     exit "$status"
 }
 trap cleanup EXIT
+trap "exit 130" INT TERM HUP
 
 echo "== Debian 13 root from $mirror"
 start=$SECONDS
