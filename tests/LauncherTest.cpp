@@ -78,7 +78,7 @@ TEST_F(Launcher, FirstUseMakesThePrivateFolderWithTheList) {
     EXPECT_EQ(ReadBytes(folder / "data" / "list.bft"), ReadBytes(sharedList));
     EXPECT_TRUE(fs::is_directory(folder / "data" / "new"));
     EXPECT_TRUE(fs::is_directory(folder / "data" / "old"));
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(::stat(folder.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "data"), fs::directory_iterator()), 3)

@@ -426,6 +426,7 @@ const std::vector<std::string> kLookAlikes = {".tamarvell-0123abcd.tmp.txt",
 // A temporary file that a running Tamarvell is writing: open and locked, as TempFile holds it.
 class HeldFile {
   public:
+    bool held() const { return held_; }
     explicit HeldFile(const fs::path& path) {
 #ifdef _WIN32
         handle_ = ::CreateFileW(path.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -442,9 +443,6 @@ class HeldFile {
 #else
         ::close(fd_);
 #endif
-    }
-    bool held() const {
-        return held_;
     }
 
   private:

@@ -158,7 +158,7 @@ void SpawnDetached(const std::string& file, const std::vector<std::string>& args
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        struct sigaction standard {};
+        struct sigaction standard = {};
         standard.sa_handler = SIG_DFL;
         ::sigaction(SIGPIPE, &standard, nullptr);
         // Tamarvell ignores this one so that a file size limit fails a write; an ignored

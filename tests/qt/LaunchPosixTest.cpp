@@ -304,8 +304,8 @@ TEST_F(LaunchTest, NothingThatCanStartItIsAnErrorNamingTheFile) {
 TEST_F(LaunchTest, GameStartsWithTheFileSizeSignalAtItsDefault) {
     // Tamarvell ignores it, so that a file size limit fails a write instead of ending it; the
     // game must not inherit that.
-    struct sigaction previous {};
-    struct sigaction ignore {};
+    struct sigaction previous = {};
+    struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
     const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";

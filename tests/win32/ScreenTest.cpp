@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -82,15 +83,17 @@ PendingPicture StartPicture(const RECT& area, const fs::path& folder) {
     PendingPicture pending{area, folder / ("capture-" + std::to_string(++count) + ".ppm"),
                            "P6\n" + std::to_string(width) + " " + std::to_string(height) +
                                "\n255\n"};
-    std::string command = "Z:\\usr\\bin\\import -silent -window root -crop " +
-                          std::to_string(width) + "x" + std::to_string(height) + "+" +
-                          std::to_string(area.left) + "+" + std::to_string(area.top) +
+    // ImageMagick 7's import is magick, which picks its tool from the name it is started under:
+    // Wine runs the application's file with the command line's first word as that name.
+    std::string command = "import -silent -window root -crop " + std::to_string(width) + "x" +
+                          std::to_string(height) + "+" + std::to_string(area.left) + "+" +
+                          std::to_string(area.top) +
                           " +repage -depth 8 ppm:" + UnixNameOf(pending.file);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &process))
+    if (!::CreateProcessA("Z:\\usr\\bin\\import", command.data(), nullptr, nullptr, FALSE, 0,
+                          nullptr, nullptr, &startup, &process))
         throw std::runtime_error("import did not start (error " + std::to_string(::GetLastError()) +
                                  ")");
     ::CloseHandle(process.hThread);
@@ -516,39 +519,6 @@ int ReportBanner() {
     return 0;
 }
 
-// Wine takes the system's DPI from this value when a program starts; it is put back after.
-class LogPixels {
-  public:
-    explicit LogPixels(DWORD dpi) {
-        if (::RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0,
-                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_,
-                              nullptr) != ERROR_SUCCESS)
-            throw std::runtime_error("no Control Panel\\Desktop key");
-        DWORD size = sizeof previous_;
-        had_ = ::RegQueryValueExA(key_, "LogPixels", nullptr, nullptr,
-                                  reinterpret_cast<BYTE*>(&previous_), &size) == ERROR_SUCCESS;
-        Set(dpi);
-    }
-    ~LogPixels() {
-        if (had_)
-            Set(previous_);
-        else
-            ::RegDeleteValueA(key_, "LogPixels");
-        ::RegCloseKey(key_);
-    }
-    LogPixels(const LogPixels&) = delete;
-    LogPixels& operator=(const LogPixels&) = delete;
-
-  private:
-    void Set(DWORD dpi) {
-        ::RegSetValueExA(key_, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
-                         sizeof dpi);
-    }
-    HKEY key_ = nullptr;
-    DWORD previous_ = 0;
-    bool had_ = false;
-};
-
 // This test program started again to report the banner, with its output.
 std::string RunReportBanner() {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -584,37 +554,34 @@ std::string RunReportBanner() {
 }
 
 // The banner keeps its 489 by 41 pixels and sits in the middle of its slot, which grows with
-// the DPI, as in the Linux window.
+// the DPI, as in the Linux window. dpi.sh runs it once for each DPI, set for a Wine server of its
+// own before that server starts.
 TEST_F(Screen, TheBannerSitsInTheMiddleOfItsSlot) {
+    const char* setting = std::getenv("TAMARVELL_SCREEN_DPI");
+    ASSERT_TRUE(setting) << "no TAMARVELL_SCREEN_DPI: dpi.sh runs this test with the DPI it set";
+    const unsigned dpi = static_cast<unsigned>(std::strtoul(setting, nullptr, 10));
+    ASSERT_TRUE(dpi == 96 || dpi == 144) << setting;
     WriteBytes(root / "data" / "list.bft", kList);
-    for (const DWORD dpi : {96u, 144u}) {
-        SCOPED_TRACE(dpi);
-        std::string output;
-        {
-            LogPixels setting(dpi);
-            output = RunReportBanner();
-        }
-        std::istringstream in(output);
-        unsigned shownDpi = 0;
-        RECT slot{}, banner{};
-        in >> shownDpi >> slot.left >> slot.top >> slot.right >> slot.bottom >> banner.left >>
-            banner.top >> banner.right >> banner.bottom;
-        ASSERT_TRUE(in) << output;
-        EXPECT_EQ(shownDpi, dpi);
-        EXPECT_EQ(banner.right - banner.left, 489);
-        EXPECT_EQ(banner.bottom - banner.top, 41);
-        EXPECT_EQ(banner.left - slot.left, (slot.right - slot.left - 489) / 2);
-        EXPECT_EQ(banner.top - slot.top, (slot.bottom - slot.top - 41) / 2);
-        if (dpi == 96) {
-            EXPECT_EQ(slot.left, 8);
-            EXPECT_EQ(slot.right - slot.left, 489);
-        } else {
-            EXPECT_GE(slot.right - slot.left, 489 * 14 / 10) << "the slot did not grow";
-        }
-        std::printf("%lu dpi: slot %ld,%ld-%ld,%ld, banner %ld,%ld-%ld,%ld\n", dpi, slot.left,
-                    slot.top, slot.right, slot.bottom, banner.left, banner.top, banner.right,
-                    banner.bottom);
+    const std::string output = RunReportBanner();
+    std::istringstream in(output);
+    unsigned shownDpi = 0;
+    RECT slot{}, banner{};
+    in >> shownDpi >> slot.left >> slot.top >> slot.right >> slot.bottom >> banner.left >>
+        banner.top >> banner.right >> banner.bottom;
+    ASSERT_TRUE(in) << output;
+    EXPECT_EQ(shownDpi, dpi);
+    EXPECT_EQ(banner.right - banner.left, 489);
+    EXPECT_EQ(banner.bottom - banner.top, 41);
+    EXPECT_EQ(banner.left - slot.left, (slot.right - slot.left - 489) / 2);
+    EXPECT_EQ(banner.top - slot.top, (slot.bottom - slot.top - 41) / 2);
+    if (dpi == 96) {
+        EXPECT_EQ(slot.left, 8);
+        EXPECT_EQ(slot.right - slot.left, 489);
+    } else {
+        EXPECT_GE(slot.right - slot.left, 489 * 14 / 10) << "the slot did not grow";
     }
+    std::printf("%u dpi: slot %ld,%ld-%ld,%ld, banner %ld,%ld-%ld,%ld\n", dpi, slot.left, slot.top,
+                slot.right, slot.bottom, banner.left, banner.top, banner.right, banner.bottom);
 }
 
 } // namespace

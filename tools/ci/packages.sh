@@ -138,7 +138,13 @@ for file in /usr/bin/tamarvell /usr/lib/tamarvell/Tamarvell /usr/share/tamarvell
 done
 if printf '%s\n' "${owned[@]}" | grep -qi '\.lvl$'; then fail "the .deb ships a mission file"; fi
 desktop-file-validate "/usr/share/applications/$id.desktop" || fail "the .desktop file"
-appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml" >"$scratch/as.log" 2>&1 ||
+# AppStream 1.0 warns that there is no homepage, and the project has none until it has a public
+# address; every other warning still fails. Older AppStream has no such check to lower.
+as_options=(--no-net)
+if [ "$(appstreamcli --version | sed -n 's/^AppStream version: \([0-9]*\)\..*/\1/p')" -ge 1 ]; then
+    as_options+=(--override=url-homepage-missing=info)
+fi
+appstreamcli validate "${as_options[@]}" "/usr/share/metainfo/$id.metainfo.xml" >"$scratch/as.log" 2>&1 ||
     { cat "$scratch/as.log"; fail "the AppStream metainfo"; }
 grep -q "<release version=\"$version\"" "/usr/share/metainfo/$id.metainfo.xml" ||
     fail "the AppStream release is not $version"
