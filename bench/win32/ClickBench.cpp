@@ -12,7 +12,7 @@
 #include "installer/MissionInstall.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
-#include "ui/common/WindowRules.h"
+#include "ui/common/FullBarHold.h"
 
 #include <windows.h>
 
