@@ -2,7 +2,7 @@
 
 #include "State.h"
 #include "SteamLibraries.h"
-#include "platform/Platform.h"
+#include "platform/Launch.h"
 
 namespace installer {
 

@@ -1,6 +1,6 @@
 #include "MapList.h"
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,10 @@
 #include "IoError.h"
 #include "MissionRecord.h"
 #include "State.h"
+#include "platform/Copies.h"
 #include "platform/Faults.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 
 #include <string_view>
 
@@ -76,7 +78,7 @@ void Make(const std::optional<std::string>& selectedEntry, ProgressBar& bar) {
     bar.SetPosition(50);
     const std::string templateFile = TemplateFile();
     Patch(templateFile, *record);
-    TAMARVELL_PAUSE_POINT();
+    platform::PausePoint();
     // The template as it is now, with this Make's record: another Make may have patched it
     // since.
     platform::File source = platform::OpenExisting(templateFile, platform::Access::Read);

@@ -1,7 +1,7 @@
 #include "State.h"
 
 #include "IoError.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
 
 #include <utility>
 

@@ -1,6 +1,8 @@
 #include "SteamLibraries.h"
 
 #include "KeyValues.h"
+#include "platform/Folders.h"
+#include "platform/Paths.h"
 
 #include <cctype>
 #include <condition_variable>

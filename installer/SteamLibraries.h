@@ -2,7 +2,7 @@
 
 // The game's copies in Steam's libraries, on the Steams of this user (native and Flatpak).
 
-#include "platform/Platform.h"
+#include "platform/Launch.h"
 
 #include <chrono>
 #include <cstddef>

@@ -5,8 +5,9 @@
 #include "TestFiles.h"
 
 #include "installer/IoError.h"
+#include "installer/platform/Copies.h"
 #include "installer/platform/Faults.h"
-#include "installer/platform/Platform.h"
+#include "installer/platform/Files.h"
 
 #include <gtest/gtest.h>
 

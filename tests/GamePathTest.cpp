@@ -3,7 +3,7 @@
 #include "installer/MissionInstall.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
-#include "installer/platform/Platform.h"
+#include "installer/platform/Paths.h"
 
 #include <gtest/gtest.h>
 

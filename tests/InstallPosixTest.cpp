@@ -10,8 +10,8 @@
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
 #include "installer/platform/Faults.h"
-#include "installer/platform/Platform.h"
-#include "installer/platform/PlatformDetail.h"
+#include "installer/platform/Files.h"
+#include "installer/platform/TempFile.h"
 
 #include <gtest/gtest.h>
 

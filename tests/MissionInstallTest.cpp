@@ -4,8 +4,9 @@
 #include "installer/MissionInstall.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
+#include "installer/platform/Copies.h"
 #include "installer/platform/Faults.h"
-#include "installer/platform/Platform.h"
+#include "installer/platform/Paths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // game's Steam copies.
 
 #include "TestFiles.h"
-#include "installer/platform/Platform.h"
+#include "installer/platform/Launch.h"
 
 #include <optional>
 #include <string>

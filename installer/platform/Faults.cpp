@@ -67,9 +67,13 @@ void SetPause(std::function<void()> hook) {
     pause = std::move(hook);
 }
 
-void Pause() {
-    if (pause)
-        pause();
+} // namespace installer::platform::faults
+
+namespace installer::platform {
+
+void PausePoint() {
+    if (faults::pause)
+        faults::pause();
 }
 
-} // namespace installer::platform::faults
+} // namespace installer::platform

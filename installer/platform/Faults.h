@@ -1,13 +1,22 @@
 #pragma once
 
-// Fault points of the platform layer. A test build (TAMARVELL_FAULTS) makes each point fail
-// on demand with an I/O code, so tests reach every error path on real files; in the product
-// the points compile to nothing.
+// Fault points of the platform layer. The tests' platform (TAMARVELL_FAULTS) makes each point
+// fail on demand with an I/O code, so tests reach every error path on real files; in the
+// product's the points compile to nothing.
 
 #include "../IoError.h"
 
 #include <functional>
 #include <string>
+
+namespace installer::platform {
+
+// Where Make stops between patching the template and installing it: nothing in the product's
+// platform, the hook that SetPause set in the tests'. A function, so that the core that calls
+// it is compiled once for both.
+void PausePoint();
+
+} // namespace installer::platform
 
 namespace installer::platform::faults {
 
@@ -32,10 +41,9 @@ void Clear();
 // The armed code when this call of op is to fail, else 0.
 int Take(Op op);
 
-// A hook that Make runs between patching the template and installing it, so that a test can
-// hold it there while another process works; empty: none.
+// A hook that PausePoint runs, so that a test can hold Make there while another process
+// works; empty: none.
 void SetPause(std::function<void()> hook);
-void Pause();
 
 // The Steam finder's calls on a path that starts with prefix wait, as on a disk that does not
 // answer, until Unstall(); any thread may call these.
@@ -53,14 +61,12 @@ void StallPoint(const std::string& path);
                 ::installer::platform::faults::Take(::installer::platform::faults::Op::op))        \
             throw ::installer::IoError(fault_);                                                    \
     } while (0)
-#define TAMARVELL_PAUSE_POINT() ::installer::platform::faults::Pause()
 // The armed system code when this call of op is to fail as the system call would, else 0.
 #define TAMARVELL_SYSTEM_FAULT(op)                                                                 \
     ::installer::platform::faults::Take(::installer::platform::faults::Op::op)
 #define TAMARVELL_STALL_POINT(path) ::installer::platform::faults::StallPoint(path)
 #else
 #define TAMARVELL_FAULT_POINT(op) ((void)0)
-#define TAMARVELL_PAUSE_POINT() ((void)0)
 #define TAMARVELL_SYSTEM_FAULT(op) 0
 #define TAMARVELL_STALL_POINT(path) ((void)0)
 #endif

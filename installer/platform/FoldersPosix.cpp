@@ -1,7 +1,9 @@
 // What the Steam finder reads, on POSIX. Steam's folders may lie on any disk, so nothing here
 // may wait on a FIFO or device; a disk that does not answer is bounded by the finder's caller.
 
-#include "Platform.h"
+#include "Folders.h"
+
+#include "Files.h"
 
 #include "Faults.h"
 

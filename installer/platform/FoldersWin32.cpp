@@ -1,6 +1,6 @@
 // Windows: the open dialog reaches every folder by itself, so the Steam finder finds nothing.
 
-#include "Platform.h"
+#include "Folders.h"
 
 namespace installer::platform {
 

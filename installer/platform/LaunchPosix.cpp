@@ -1,7 +1,8 @@
-#include "Platform.h"
+#include "Launch.h"
+#include "Paths.h"
+#include "Posix.h"
 
 #include "../IoError.h"
-#include "PosixPaths.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // The game launch on Windows: the shell starts the executable in its own folder.
 
-#include "Platform.h"
+#include "Launch.h"
 
 #include "../IoError.h"
 

@@ -4,7 +4,7 @@
 #include "installer/IoError.h"
 #include "installer/Launch.h"
 #include "installer/State.h"
-#include "installer/platform/Platform.h"
+#include "installer/platform/Launch.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,12 @@
 #include "installer/IoError.h"
 #include "installer/MissionInstall.h"
 #include "installer/State.h"
+#include "installer/platform/Copies.h"
 #include "installer/platform/Faults.h"
-#include "installer/platform/Platform.h"
-#include "installer/platform/PlatformDetail.h"
+#include "installer/platform/Files.h"
+#include "installer/platform/Launch.h"
+#include "installer/platform/Paths.h"
+#include "installer/platform/TempFile.h"
 
 #include <windows.h>
 

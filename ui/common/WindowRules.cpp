@@ -17,7 +17,7 @@ bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix) {
                       [](char a, char b) { return Lower(a) == Lower(b); });
 }
 
-bool IsEntry(const std::vector<std::string>& entries, int index) {
+bool IsEntry(const EntryTexts& entries, int index) {
     return index >= 0 && static_cast<std::size_t>(index) < entries.size();
 }
 
@@ -40,14 +40,13 @@ std::string ErrorBoxText(std::string_view errorText) {
     return text;
 }
 
-std::optional<std::string> SelectedEntry(const std::vector<std::string>& entries, int selected) {
+std::optional<std::string> SelectedEntry(const EntryTexts& entries, int selected) {
     if (!IsEntry(entries, selected))
         return std::nullopt;
-    return entries[static_cast<std::size_t>(selected)];
+    return std::string(entries[static_cast<std::size_t>(selected)]);
 }
 
-GuardOutcome GuardDropDown(const std::vector<std::string>& entries, int selected,
-                           std::string_view field) {
+GuardOutcome GuardDropDown(const EntryTexts& entries, int selected, std::string_view field) {
     const int select = IsEntry(entries, selected) ? selected : FirstEntry(entries.size());
     const std::string_view text = select < 0 ? std::string_view() : entries[select];
     if (field == text)
@@ -55,9 +54,9 @@ GuardOutcome GuardDropDown(const std::vector<std::string>& entries, int selected
     return {select, std::string(text)};
 }
 
-std::optional<Completion> AutoComplete(const std::vector<std::string>& entries,
-                                       std::string_view field, std::size_t highlightStart,
-                                       std::size_t highlightLength, char typed) {
+std::optional<Completion> AutoComplete(const EntryTexts& entries, std::string_view field,
+                                       std::size_t highlightStart, std::size_t highlightLength,
+                                       char typed) {
     std::string typedText(highlightLength > 0 ? field.substr(0, highlightStart) : field);
     typedText += typed;
     for (std::size_t i = 0; i < entries.size(); ++i) {

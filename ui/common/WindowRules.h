@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -36,8 +38,28 @@ std::string ApplicationTitle(std::string_view executablePath);
 // character is not above the period itself (so none after a space, "!", ")" or a quote).
 std::string ErrorBoxText(std::string_view errorText);
 
+// The map drop-down's entries as the window shows them, in list order: a vector of them, or a
+// store that gives the text at a position (a list of millions need not be a vector of strings).
+class EntryTexts {
+  public:
+    EntryTexts() = default; // no entries
+    EntryTexts(const std::vector<std::string>& entries)
+        : size_(entries.size()),
+          at_([&entries](std::size_t i) -> std::string_view { return entries[i]; }) {}
+    EntryTexts(std::size_t size, std::function<std::string_view(std::size_t)> at)
+        : size_(size), at_(std::move(at)) {}
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::string_view operator[](std::size_t i) const { return at_(i); }
+
+  private:
+    std::size_t size_ = 0;
+    std::function<std::string_view(std::size_t)> at_;
+};
+
 // The map entry selected at `selected` (-1: none), or none when that is no entry: what Make gets.
-std::optional<std::string> SelectedEntry(const std::vector<std::string>& entries, int selected);
+std::optional<std::string> SelectedEntry(const EntryTexts& entries, int selected);
 
 // The entry that Browse, and the guard when none is selected, select: the first, or none (-1)
 // in an empty list.
@@ -54,8 +76,7 @@ struct GuardOutcome {
 
 // The guard run on key down, typed character and key up: an entry is selected when there is
 // one, and the field shows exactly its text.
-GuardOutcome GuardDropDown(const std::vector<std::string>& entries, int selected,
-                           std::string_view field);
+GuardOutcome GuardDropDown(const EntryTexts& entries, int selected, std::string_view field);
 
 // What a typed character does under auto-complete when some entry matches.
 struct Completion {
@@ -66,8 +87,8 @@ struct Completion {
 // The character is appended to the field's part before its highlighted text (the whole field
 // when nothing is highlighted), and the first entry that begins with the result, without
 // regard to case, is chosen. No match: the character takes its usual way into the field.
-std::optional<Completion> AutoComplete(const std::vector<std::string>& entries,
-                                       std::string_view field, std::size_t highlightStart,
-                                       std::size_t highlightLength, char typed);
+std::optional<Completion> AutoComplete(const EntryTexts& entries, std::string_view field,
+                                       std::size_t highlightStart, std::size_t highlightLength,
+                                       char typed);
 
 } // namespace ui

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -71,7 +72,7 @@ int TForm1::Scaled(int designPixels) const {
 
 void TForm1::B1Click() {
     ui::qt::TProgressBarAdapter bar(*PB);
-    installer::Make(ui::SelectedEntry(entries_, C1->currentIndex()), bar);
+    installer::Make(ui::SelectedEntry(ReadEntries(), C1->currentIndex()), bar);
 }
 
 void TForm1::LClick() {
@@ -97,15 +98,9 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::FormCreate() {
-    installer::LoadMapList([this](const std::string& entry) {
-        entries_.push_back(entry);
-        const QString shown = FromBytes(entry);
-        shown_.push_back(shown.toStdString());
-        C1->addItem(shown);
-        // A combo box selects its first item by itself; the list starts with none selected.
-        if (C1->count() == 1)
-            C1->setCurrentIndex(-1);
-    });
+    // The drop-down takes the entries in one go, also those read before a failure.
+    const ui::qt::TDropDownFilling filling(*C1, *maps_);
+    installer::LoadMapList([this](const std::string& entry) { entries_.Add(entry); });
 }
 
 void TForm1::FormActivate() {
@@ -136,7 +131,7 @@ void TForm1::C1KeyUp(int) {
 void TForm1::GuardC1() {
     QLineEdit* field = C1->lineEdit();
     const ui::GuardOutcome outcome =
-        ui::GuardDropDown(shown_, C1->currentIndex(), field->text().toStdString());
+        ui::GuardDropDown(ShownEntries(), C1->currentIndex(), field->text().toStdString());
     if (outcome.select != C1->currentIndex())
         C1->setCurrentIndex(outcome.select);
     // Selecting may have put the entry's text in the field already.
@@ -165,13 +160,13 @@ bool TForm1::AutoCompleteC1(char typed) {
     const QString text = field->text();
     const int highlightStart = field->hasSelectedText() ? field->selectionStart() : 0;
     const std::optional<ui::Completion> completion =
-        ui::AutoComplete(shown_, text.toStdString(),
+        ui::AutoComplete(ShownEntries(), text.toStdString(),
                          static_cast<std::size_t>(text.left(highlightStart).toUtf8().size()),
                          static_cast<std::size_t>(field->selectedText().toUtf8().size()), typed);
     if (!completion)
         return false;
     C1->setCurrentIndex(completion->select);
-    const std::string& entry = shown_[static_cast<std::size_t>(completion->select)];
+    const std::string entry(entries_.Shown(static_cast<std::size_t>(completion->select)));
     const QString whole = QString::fromStdString(entry);
     if (field->text() != whole)
         field->setText(whole);
@@ -179,6 +174,14 @@ bool TForm1::AutoCompleteC1(char typed) {
         static_cast<int>(QString::fromStdString(entry.substr(0, completion->typedUpTo)).size());
     field->setSelection(typedUpTo, static_cast<int>(whole.size()) - typedUpTo);
     return true;
+}
+
+ui::EntryTexts TForm1::ReadEntries() const {
+    return {entries_.size(), [this](std::size_t i) { return entries_.Read(i); }};
+}
+
+ui::EntryTexts TForm1::ShownEntries() const {
+    return {entries_.size(), [this](std::size_t i) { return entries_.Shown(i); }};
 }
 
 QList<QUrl> TForm1::SteamPlaces() const {
@@ -290,6 +293,11 @@ void TForm1::CreateControls() {
     C1->setCompleter(nullptr);
     C1->setInsertPolicy(QComboBox::NoInsert);
     C1->setMaxVisibleItems(ui::kDropDownRows);
+    maps_ = new ui::qt::TMapListModel(entries_, C1);
+    C1->setModel(maps_);
+    // Rows of one height: the opened list then lays out the rows it shows, not all of them.
+    if (auto* rows = qobject_cast<QListView*>(C1->view()))
+        rows->setUniformItemSizes(true);
     C1->setEnabled(false);
     C1->installEventFilter(this);
     C1->lineEdit()->installEventFilter(this);

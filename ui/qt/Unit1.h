@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "MapListModel.h"
 #include "ui/common/Layout.h"
+#include "ui/common/WindowRules.h"
 
 #include <QWidget>
 
@@ -85,7 +87,10 @@ class TForm1 : public QWidget {
 
     int textHeight_;
     bool activated_ = false;
-    // The map entries as read (passed to Make) and as shown (what the guard compares).
-    std::vector<std::string> entries_;
-    std::vector<std::string> shown_;
+    // The map entries as read (passed to Make) and as shown (what the guard compares), and the
+    // drop-down's rows over them.
+    ui::qt::TMapEntries entries_;
+    ui::qt::TMapListModel* maps_;
+    ui::EntryTexts ReadEntries() const;
+    ui::EntryTexts ShownEntries() const;
 };

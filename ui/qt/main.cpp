@@ -1,5 +1,5 @@
 #include "Unit1.h"
-#include "installer/platform/Platform.h"
+#include "installer/platform/Files.h"
 
 #include <QApplication>
 

@@ -1,34 +1,15 @@
-// The parts of the platform layer that are the same on every system.
+// The parts of the copies that are the same on every system.
 
-#include "Platform.h"
+#include "Copies.h"
 
 #include "../IoError.h"
 #include "Faults.h"
-#include "PlatformDetail.h"
+#include "TempFile.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace installer::platform {
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        if (isOpen())
-            detail::CloseQuietly(handle_);
-        handle_ = std::exchange(other.handle_, kNone);
-    }
-    return *this;
-}
-
-File::~File() {
-    if (isOpen())
-        detail::CloseQuietly(handle_);
-}
-
-std::intptr_t File::release() {
-    return std::exchange(handle_, kNone);
-}
 
 namespace {
 

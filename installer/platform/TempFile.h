@@ -1,17 +1,13 @@
 #pragma once
 
-// What each system's implementation provides to the code that both share (Platform.cpp).
+// The temporary file that every copy is written to before it takes its target's place.
 
-#include "Platform.h"
+#include "Files.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace installer::platform::detail {
-
-// Closes a handle where a failure cannot be reported: a destructor or a failure path.
-void CloseQuietly(std::intptr_t handle);
 
 // Whether name (no folder) is one of the names TempFile gives its files.
 bool IsTempName(const std::string& name);

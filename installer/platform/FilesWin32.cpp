@@ -1,0 +1,110 @@
+#include "Files.h"
+
+#include "../IoError.h"
+#include "Faults.h"
+#include "Win32.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace installer::platform {
+
+using win32::Fail;
+using win32::Handle;
+using win32::Wide;
+using win32::WriteAll;
+
+File OpenExisting(const std::string& path, Access access) {
+    TAMARVELL_FAULT_POINT(Open);
+    const DWORD rights = access == Access::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    const HANDLE handle =
+        ::CreateFileW(Wide(path).c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        Fail();
+    File file(reinterpret_cast<std::intptr_t>(handle));
+    // A device or a pipe would be read without end, or wait for ever.
+    const DWORD type = ::GetFileType(handle);
+    if (type != FILE_TYPE_DISK) {
+        const char* kind = type == FILE_TYPE_PIPE ? "a pipe" : "a device";
+        throw InstallError("\"" + path + "\" is " + kind + ", not a regular file");
+    }
+    return file;
+}
+
+std::uint64_t FileSize(File& file) {
+    TAMARVELL_FAULT_POINT(Size);
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(Handle(file), &size))
+        Fail();
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+void Seek(File& file, std::uint64_t offset) {
+    TAMARVELL_FAULT_POINT(Seek);
+    LARGE_INTEGER distance;
+    distance.QuadPart = static_cast<LONGLONG>(offset);
+    if (!::SetFilePointerEx(Handle(file), distance, nullptr, FILE_BEGIN))
+        Fail();
+}
+
+void Write(File& file, const void* data, std::size_t size) {
+    TAMARVELL_FAULT_POINT(Write);
+    WriteAll(Handle(file), static_cast<const char*>(data), size);
+}
+
+std::size_t Read(File& file, void* data, std::size_t size) {
+    TAMARVELL_FAULT_POINT(Read);
+    const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD count = 0;
+    if (!::ReadFile(Handle(file), data, chunk, &count, nullptr))
+        Fail();
+    return count;
+}
+
+void Close(File& file) {
+    TAMARVELL_FAULT_POINT(Close);
+    // The handle is gone whatever CloseHandle reports, so it is never closed twice.
+    if (!::CloseHandle(reinterpret_cast<HANDLE>(file.release())))
+        Fail();
+}
+
+void CheckReplaceable(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // A missing file may be created; a missing folder on the way stops here, untouched.
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND)
+            return;
+        throw IoError(static_cast<int>(error));
+    }
+    // Windows refuses to replace a read-only file.
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+        throw IoError(5);
+    // A running game holds its file without sharing it for deletion, and Windows then refuses
+    // the replacement: say so before anything changes.
+    const HANDLE probe =
+        ::CreateFileW(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE || !::CloseHandle(probe))
+        Fail();
+}
+
+bool Exists(const std::string& path) {
+    if (::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return false;
+    throw IoError(static_cast<int>(error));
+}
+
+void IgnoreFileSizeSignal() {}
+
+void detail::CloseQuietly(std::intptr_t handle) {
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+} // namespace installer::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+// The platform layer is the one place where the installer reaches the system, one header a
+// topic. Paths are the installer's own texts (backslash-separated, built by concatenation); each
+// system's implementation (the build chooses Posix or Win32 files) hands them to its file
+// system. Every failure throws IoError with the code of the error box's table, or InstallError.
+// Callers hold no #ifdef.
+
+#include <string>
+#include <string_view>
+
+namespace installer::platform {
+
+// The process's current directory, as the system reports it.
+std::string CurrentDirectory();
+
+// Whether path, spelled as the system spells it, can become one of the installer's paths: on
+// POSIX a backslash inside a name would be taken for a separator (the game's own folders hold
+// none); on Windows every path can.
+bool IsUsablePath(std::string_view path);
+
+// The path a Windows game would open for path. Windows ignores case already, so there it is
+// path itself; on POSIX each component that does not exist as spelled becomes the one entry of
+// its folder that matches it without regard to case (none or several: spelled as given).
+std::string GamePath(const std::string& path);
+
+} // namespace installer::platform

@@ -1,0 +1,144 @@
+#include "TempFile.h"
+
+#include "../IoError.h"
+#include "Faults.h"
+#include "Posix.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace installer::platform::detail {
+
+namespace {
+
+using posix::CodeFor;
+using posix::Fail;
+using posix::Fd;
+using posix::Native;
+using posix::ParentOf;
+using posix::StillNamed;
+using posix::WriteAll;
+
+// Tamarvell's temporary files: ".tamarvell-" and 8 hexadecimal digits, then ".tmp".
+constexpr std::string_view kTempPrefix = ".tamarvell-";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+} // namespace
+
+bool IsTempName(const std::string& name) {
+    if (name.size() != kTempPrefix.size() + 8 + kTempSuffix.size() ||
+        name.compare(0, kTempPrefix.size(), kTempPrefix) != 0 ||
+        name.compare(name.size() - kTempSuffix.size(), kTempSuffix.size(), kTempSuffix) != 0)
+        return false;
+    return std::all_of(name.begin() + kTempPrefix.size(), name.end() - kTempSuffix.size(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+TempFile::TempFile(const std::string& target) : target_(Native(target)) {
+    const std::string folder = ParentOf(target_);
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 100)
+            throw IoError(CodeFor(EEXIST, target_));
+        char name[32];
+        std::snprintf(name, sizeof name, "%.*s%08x%.*s", static_cast<int>(kTempPrefix.size()),
+                      kTempPrefix.data(), static_cast<unsigned>(random()),
+                      static_cast<int>(kTempSuffix.size()), kTempSuffix.data());
+        const std::string path = folder + "/" + name;
+        TAMARVELL_FAULT_POINT(CreateTemp);
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno != EEXIST)
+                throw IoError(CodeFor(errno, target_));
+            continue;
+        }
+        File file(fd);
+        // The lock tells a later sweep that this file is being written. A sweep that took the
+        // new file for a leftover before it was locked has removed it: then another name.
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!locked && errno == EWOULDBLOCK)
+            continue;
+        if (!StillNamed(fd, path))
+            continue;
+        path_ = path;
+        file_ = std::move(file);
+        return;
+    }
+}
+
+TempFile::~TempFile() {
+    // Removed before the descriptor goes, so that no sweep can take it for a leftover.
+    if (!path_.empty())
+        ::unlink(path_.c_str());
+    file_ = File();
+}
+
+void TempFile::Append(const char* data, std::size_t size) {
+    WriteAll(Fd(file_), data, size, target_);
+}
+
+namespace {
+
+// The rename itself reaches the disk with its folder.
+void SyncFolderOf(const std::string& native) {
+    File folder(::open(ParentOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen() || (::fsync(Fd(folder)) != 0 && errno != EINVAL))
+        Fail(native);
+}
+
+// Flushes the temporary file to disk and closes it. The descriptor returned keeps the file's lock
+// until the file has its new name.
+File FlushedAndClosed(File& file, const std::string& target) {
+    TAMARVELL_FAULT_POINT(Flush);
+    if (::fsync(Fd(file)) != 0)
+        Fail(target);
+    File lock(::dup(Fd(file)));
+    if (!lock.isOpen())
+        Fail(target);
+    Close(file);
+    return lock;
+}
+
+} // namespace
+
+void TempFile::Commit() {
+    const File lock = FlushedAndClosed(file_, target_);
+    TAMARVELL_FAULT_POINT(Rename);
+    if (::rename(path_.c_str(), target_.c_str()) != 0)
+        Fail(target_);
+    path_.clear();
+    SyncFolderOf(target_);
+}
+
+bool TempFile::CommitUnlessPresent() {
+    const File lock = FlushedAndClosed(file_, target_);
+    TAMARVELL_FAULT_POINT(Rename);
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST)
+            return false;
+        if (errno != EINVAL && errno != ENOSYS)
+            Fail(target_);
+        // A file system without that rename: a new link never replaces either.
+        if (::link(path_.c_str(), target_.c_str()) != 0) {
+            if (errno == EEXIST)
+                return false;
+            Fail(target_);
+        }
+        if (::unlink(path_.c_str()) != 0)
+            Fail(target_);
+    }
+    path_.clear();
+    SyncFolderOf(target_);
+    return true;
+}
+
+} // namespace installer::platform::detail
