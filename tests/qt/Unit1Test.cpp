@@ -3,12 +3,14 @@
 // their seams.
 
 #include "ui/qt/Unit1.h"
+#include "FakeHoldClock.h"
 #include "SteamHome.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
 #include "installer/platform/Faults.h"
+#include "ui/common/FullBarHold.h"
 #include "ui/qt/Dialogs.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -640,6 +643,81 @@ TEST_F(WindowTest, RestorePutsTheDefaultFileBackAndRunsItsBar) {
     EXPECT_EQ(ValuesSeen(values), (std::vector<int>{50, 100, 0}));
     EXPECT_EQ(makeValues.count(), 0);
     EXPECT_TRUE(boxes.empty());
+}
+
+// A control's picture on the screen, as the window last put it there.
+QImage OnScreen(QWidget* control) {
+    const QPoint at = control->mapTo(control->window(), QPoint(0, 0));
+    return control->screen()
+        ->grabWindow(control->window()->winId(), at.x(), at.y(), control->width(),
+                     control->height())
+        .toImage();
+}
+
+// With the hold's clock standing still, each click waits out its whole hold while its bar is on
+// the screen full, and the bar is there empty once the click is over.
+TEST_F(WindowTest, TheFullBarIsOnTheScreenThroughItsWholeHold) {
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Browse(game());
+    auto* make = Control<QProgressBar>("PB");
+    auto* restore = Control<QProgressBar>("PB1");
+    // Each bar's pictures, empty and full, drawn by the bar itself.
+    const auto pictures = [](QProgressBar* bar) {
+        const QImage empty = OnScreen(bar);
+        bar->setValue(100);
+        bar->repaint();
+        const QImage full = OnScreen(bar);
+        bar->setValue(0);
+        bar->repaint();
+        return std::make_pair(empty, full);
+    };
+    const auto [makeEmpty, makeFull] = pictures(make);
+    const auto [restoreEmpty, restoreFull] = pictures(restore);
+    ASSERT_NE(makeEmpty, makeFull);
+    const auto look = [&] {
+        const QImage makeNow = OnScreen(make), restoreNow = OnScreen(restore);
+        return std::make_pair(makeNow == makeFull    ? "full"
+                              : makeNow == makeEmpty ? "empty"
+                                                     : "other",
+                              restoreNow == restoreFull    ? "full"
+                              : restoreNow == restoreEmpty ? "empty"
+                                                           : "other");
+    };
+
+    tamarvell::test::TFakeHoldClock clock;
+    const ui::TScopedHoldClock useClock(clock);
+    using Sight = std::pair<std::string, std::string>; // Make's bar, Restore's
+    std::vector<Sight> duringHolds, afterClicks;
+    clock.during = [&] { duringHolds.push_back(look()); };
+    for (const char* button : {"B1", "Button2"}) {
+        QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
+        afterClicks.push_back(look());
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(clock.waits, (std::vector<std::chrono::milliseconds>(2, ui::kFullBarHold)));
+    EXPECT_EQ(duringHolds, (std::vector<Sight>{{"full", "empty"}, {"empty", "full"}}));
+    EXPECT_EQ(afterClicks, (std::vector<Sight>(2, {"empty", "empty"})));
+}
+
+// On the window's own clock the full bar stays at least its hold, from its 100 to its 0. How
+// much longer is printed, not asserted.
+TEST_F(WindowTest, TheFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
+    Open();
+    Browse(game());
+    std::vector<std::pair<int, std::chrono::steady_clock::time_point>> values;
+    QObject::connect(Control<QProgressBar>("PB"), &QProgressBar::valueChanged, [&](int value) {
+        values.push_back({value, std::chrono::steady_clock::now()});
+    });
+    QTest::mouseClick(Control<QPushButton>("B1"), Qt::LeftButton);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[1].first, 100);
+    EXPECT_EQ(values[2].first, 0);
+    const std::chrono::duration<double, std::milli> held = values[2].second - values[1].second;
+    EXPECT_GE(held, ui::kFullBarHold);
+    std::printf("full bar held %.1f ms for a hold of %lld ms\n", held.count(),
+                static_cast<long long>(ui::kFullBarHold.count()));
 }
 
 TEST_F(WindowTest, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {

@@ -2,6 +2,7 @@
 // Xvfb: the bars seen at 50 and full, the drop-down's edits through real keyboard input, and the
 // banner's place at 96 and 144 dpi. Each test has the screen and the keyboard to itself.
 
+#include "FakeHoldClock.h"
 #include "ProgressBarAdapter.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +32,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -365,6 +368,33 @@ TEST_F(Screen, TheBarsAreSeenHalfThenFullThenEmpty) {
         }
     }
     std::printf("paused captures: %zu, half %d, full %d\n", sights.size(), half, full);
+}
+
+// With the hold's clock standing still, each click waits out its whole hold while the X server
+// shows its bar full, and the bar is seen empty once the click is over.
+TEST_F(Screen, TheFullBarIsOnTheScreenThroughItsWholeHold) {
+    OpenAndBrowse(kList);
+    const RECT make = ScreenRectOf(Control(IDC_PB));
+    const RECT restore = ScreenRectOf(Control(IDC_PB1));
+    const auto look = [&] {
+        const Picture picture = Capture(Union(make, restore), root);
+        return std::make_pair(std::string(NameOf(SeenAs(FillOf(picture, make)))),
+                              std::string(NameOf(SeenAs(FillOf(picture, restore)))));
+    };
+    tamarvell::test::TFakeHoldClock clock;
+    const ui::TScopedHoldClock useClock(clock);
+    std::vector<std::pair<std::string, std::string>> duringHolds, afterClicks;
+    clock.during = [&] { duringHolds.push_back(look()); };
+    for (const int button : {IDC_B1, IDC_BUTTON2}) {
+        ::SendMessageA(Control(button), BM_CLICK, 0, 0);
+        afterClicks.push_back(look());
+    }
+    ASSERT_TRUE(errors.empty()) << errors[0];
+
+    using Sight = std::pair<std::string, std::string>; // Make's bar, Restore's
+    EXPECT_EQ(clock.waits, (std::vector<std::chrono::milliseconds>(2, ui::kFullBarHold)));
+    EXPECT_EQ(duringHolds, (std::vector<Sight>{{"full", "empty"}, {"empty", "full"}}));
+    EXPECT_EQ(afterClicks, (std::vector<Sight>(2, {"empty", "empty"})));
 }
 
 // Without any pause, pictures taken every 40 ms while Make and Restore run show each bar full:

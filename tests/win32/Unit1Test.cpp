@@ -2,6 +2,8 @@
 // and Restore on real files, and the error box, driven by the messages a user's input sends.
 
 #include "Unit1.h"
+#include "HoldClock.h"
+#include "ProgressBarAdapter.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "resource.h"
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -116,6 +120,7 @@ class Window : public tamarvell::test::HomeAndGame {
             ;
         ui::win32::ErrorBoxSeam() = nullptr;
         ui::win32::OpenDialogSeam() = nullptr;
+        ui::win32::BarShownSeam() = nullptr;
         HomeAndGame::TearDown();
     }
 
@@ -435,6 +440,57 @@ TEST_F(WindowWithFiles, MakeAndRestoreWorkOnTheFilesAndRunTheirBars) {
     EXPECT_EQ(makeUpdates, 35002);
     ::RemoveWindowSubclass(Control(IDC_PB), CountPositions, 1);
     ::RemoveWindowSubclass(Control(IDC_PB1), CountPositions, 1);
+}
+
+// On the window's own clock each full bar stays at least its hold: from the moment it is on the
+// screen full to the moment it is there empty. How much longer is printed, not asserted.
+TEST_F(WindowWithFiles, EachFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
+    Open();
+    Browse(Game());
+    struct Shown {
+        HWND bar;
+        int position;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<Shown> shown;
+    ui::win32::BarShownSeam() = [&](HWND bar) {
+        shown.push_back({bar, static_cast<int>(::SendMessageA(bar, PBM_GETPOS, 0, 0)),
+                         std::chrono::steady_clock::now()});
+    };
+    Click(IDC_B1);
+    Click(IDC_BUTTON2);
+    ASSERT_TRUE(errors.empty()) << errors[0].text;
+
+    const HWND bars[] = {Control(IDC_PB), Control(IDC_PB1)};
+    ASSERT_EQ(shown.size(), 6u);
+    for (std::size_t click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        const Shown* seen = &shown[3 * click];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(seen[i].bar, bars[click]);
+        EXPECT_EQ(seen[0].position, 50);
+        EXPECT_EQ(seen[1].position, 100);
+        EXPECT_EQ(seen[2].position, 0);
+        const std::chrono::duration<double, std::milli> held = seen[2].at - seen[1].at;
+        EXPECT_GE(held, ui::kFullBarHold);
+        std::printf("full bar held %.1f ms for a hold of %lld ms\n", held.count(),
+                    static_cast<long long>(ui::kFullBarHold.count()));
+    }
+}
+
+// The hold's wait on Windows may end late, never early, whatever the timer's tick.
+TEST(HoldClock, TheWindowsWaitNeverEndsEarly) {
+    const ui::THoldClock& clock = ui::win32::PreciseHoldClock();
+    using std::chrono::milliseconds;
+    for (const milliseconds wait : {milliseconds(0), milliseconds(1), milliseconds(5),
+                                    milliseconds(16), milliseconds(17), milliseconds(40)}) {
+        const ui::THoldClock::TimePoint until = clock.Now() + wait;
+        clock.WaitUntil(until);
+        const auto late = clock.Now() - until;
+        EXPECT_GE(late.count(), 0) << wait.count() << " ms";
+        std::printf("a wait of %lld ms ended %.2f ms late\n", static_cast<long long>(wait.count()),
+                    std::chrono::duration<double, std::milli>(late).count());
+    }
 }
 
 TEST_F(WindowWithFiles, AMissingTemplateShowsTheErrorBoxAndTheWindowGoesOn) {

@@ -17,6 +17,10 @@ bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix) {
                       [](char a, char b) { return Lower(a) == Lower(b); });
 }
 
+bool IsEntry(const EntryTexts& entries, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < entries.size();
+}
+
 } // namespace
 
 std::string ApplicationTitle(std::string_view executablePath) {
@@ -36,9 +40,14 @@ std::string ErrorBoxText(std::string_view errorText) {
     return text;
 }
 
+std::optional<std::string> SelectedEntry(const EntryTexts& entries, int selected) {
+    if (!IsEntry(entries, selected))
+        return std::nullopt;
+    return std::string(entries[static_cast<std::size_t>(selected)]);
+}
+
 GuardOutcome GuardDropDown(const EntryTexts& entries, int selected, std::string_view field) {
-    const bool valid = selected >= 0 && static_cast<std::size_t>(selected) < entries.size();
-    const int select = valid ? selected : (entries.empty() ? -1 : 0);
+    const int select = IsEntry(entries, selected) ? selected : FirstEntry(entries.size());
     const std::string_view text = select < 0 ? std::string_view() : entries[select];
     if (field == text)
         return {select, std::nullopt};

@@ -2,7 +2,7 @@
 
 // The main window's rules that need no toolkit, shared by the Qt and the Win32 front end.
 
-#include <chrono>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -13,16 +13,13 @@
 
 namespace ui {
 
-// How long Make's and Restore's full bar stays on screen before it drops back, so that a person
-// can see it; no input is handled meanwhile.
-inline constexpr std::chrono::milliseconds kFullBarHold{200};
-
 // The error box's text for an error that carries none of its own.
 inline constexpr char kUnknownError[] = "Unknown error";
 
 // Runs one of the window's handlers. Whatever it throws ends it and goes to show: the text of
 // any std::exception (the installer's errors, std::filesystem_error, std::bad_alloc), else
-// kUnknownError. The windows catch nowhere else.
+// kUnknownError. No handler catches anything itself; outside the handlers only the Windows
+// start-up catches, for a window that cannot be made.
 template <class Handler, class Show> void RunHandler(Handler&& handler, Show&& show) {
     try {
         handler();
@@ -60,6 +57,15 @@ class EntryTexts {
     std::size_t size_ = 0;
     std::function<std::string_view(std::size_t)> at_;
 };
+
+// The map entry selected at `selected` (-1: none), or none when that is no entry: what Make gets.
+std::optional<std::string> SelectedEntry(const EntryTexts& entries, int selected);
+
+// The entry that Browse, and the guard when none is selected, select: the first, or none (-1)
+// in an empty list.
+constexpr int FirstEntry(std::size_t entries) {
+    return entries == 0 ? -1 : 0;
+}
 
 // What the map drop-down's guard leaves: the entry to select (-1: none) and, when the field
 // differs from that entry's text, the text to put in it.

@@ -16,7 +16,7 @@
 
 #include <optional>
 #include <stdexcept>
-#include <utility>
+#include <string_view>
 
 using ui::win32::kExStyle;
 using ui::win32::kStyle;
@@ -57,11 +57,8 @@ void TForm1::Show() {
 
 void TForm1::B1Click() {
     const auto selected = static_cast<int>(::SendMessageA(C1, CB_GETCURSEL, 0, 0));
-    std::optional<std::string> entry;
-    if (selected >= 0 && static_cast<std::size_t>(selected) < entries_.size())
-        entry = entries_[selected];
     ui::win32::TProgressBarAdapter bar(PB);
-    installer::Make(entry, bar);
+    installer::Make(ui::SelectedEntry(entries_, selected), bar);
 }
 
 void TForm1::LClick() {
@@ -72,12 +69,13 @@ void TForm1::Button1Click() {
     const std::optional<std::string> chosen = ui::win32::ShowOpenDialog(handle_, D1);
     if (!chosen)
         return;
+    // The installer takes the path first: if it refuses it, the window stays as it was.
+    installer::ChooseGame(*chosen);
     D1.fileName = *chosen;
     ::SetWindowTextA(new_, chosen->c_str());
-    ::SendMessageA(C1, CB_SETCURSEL, entries_.empty() ? -1 : 0, 0);
-    installer::ChooseGame(TextOf(new_));
-    for (HWND control : {B1, Button2, L, new_, C1})
-        ::EnableWindow(control, TRUE);
+    ::SendMessageA(C1, CB_SETCURSEL, static_cast<WPARAM>(ui::FirstEntry(entries_.size())), 0);
+    for (const std::string_view name : ui::kEnabledByBrowse)
+        ::EnableWindow(ui::ControlNamed(Controls(), name), TRUE);
 }
 
 void TForm1::FormCreate() {
@@ -191,6 +189,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
         if (!CreateControls())
             return -1;
+        ApplyDpi(ui::win32::DpiOf(handle_));
+        Layout();
+        CentreOnDesktop();
         Dispatch([this] { FormCreate(); });
         return 0;
     case WM_COMMAND:
@@ -320,6 +321,8 @@ void TForm1::ShowError(const std::string& what) {
         handle_, {ui::ApplicationTitle(module), ui::ErrorBoxText(what), MB_ICONERROR | MB_OK});
 }
 
+// Making the window
+
 bool TForm1::CreateControls() {
     const HINSTANCE instance = ::GetModuleHandleA(nullptr);
     const auto make = [&](DWORD exStyle, const char* windowClass, const char* text, DWORD style,
@@ -362,19 +365,6 @@ bool TForm1::CreateControls() {
         ::LoadImageA(instance, MAKEINTRESOURCEA(IDB_BANNER), IMAGE_BITMAP, 0, 0, 0));
     if (banner_)
         ::SendMessageA(I, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner_));
-
-    ApplyDpi(ui::win32::DpiOf(handle_));
-    Layout();
-    // Centred on the desktop that spans all monitors.
-    RECT frame;
-    ::GetWindowRect(handle_, &frame);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    const int left = (::GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2;
-    const int top = (::GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2;
-    ::SetWindowPos(handle_, nullptr, ::GetSystemMetrics(SM_XVIRTUALSCREEN) + (left < 0 ? 0 : left),
-                   ::GetSystemMetrics(SM_YVIRTUALSCREEN) + (top < 0 ? 0 : top), 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
 }
 
@@ -417,12 +407,7 @@ int TForm1::Scaled(int pixels) const {
 }
 
 void TForm1::Layout() {
-    const std::pair<HWND, const char*> controls[] = {
-        {I, "I"},   {B1, "B1"}, {new_, "new"},        {Button1, "Button1"}, {L, "L"},
-        {C1, "C1"}, {PB, "PB"}, {Button2, "Button2"}, {PB1, "PB1"},
-    };
-    for (const auto& [control, name] : controls) {
-        const ui::ControlPlace& place = ui::PlaceOf(name);
+    for (const auto& [control, place] : Controls()) {
         int left = Scaled(place.left);
         int top = Scaled(place.top);
         int height = Scaled(place.height);
@@ -445,6 +430,31 @@ void TForm1::Layout() {
     ::SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void TForm1::CentreOnDesktop() {
+    RECT frame;
+    ::GetWindowRect(handle_, &frame);
+    const ui::ScreenPoint at = ui::CentredOnDesktop(
+        {::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
+         ::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN)},
+        frame.right - frame.left, frame.bottom - frame.top);
+    ::SetWindowPos(handle_, nullptr, at.left, at.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::array<ui::Placed<HWND>, 9> TForm1::Controls() const {
+    return {{
+        {I, ui::PlaceOf("I")},
+        {B1, ui::PlaceOf("B1")},
+        {new_, ui::PlaceOf("new")},
+        {Button1, ui::PlaceOf("Button1")},
+        {L, ui::PlaceOf("L")},
+        {C1, ui::PlaceOf("C1")},
+        {Button2, ui::PlaceOf("Button2")},
+        {PB, ui::PlaceOf("PB")},
+        {PB1, ui::PlaceOf("PB1")},
+    }};
 }
 
 std::string TForm1::TextOf(HWND window) const {

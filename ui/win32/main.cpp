@@ -22,6 +22,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         }
         return static_cast<int>(message.wParam);
     } catch (const std::exception& error) {
+        // The handlers catch their own (Dispatch); what ends here is a window that could not
+        // be made, or the loop itself failing.
         ::MessageBoxA(nullptr, error.what(), "Tamarvell", MB_ICONERROR | MB_OK);
         return 1;
     }
