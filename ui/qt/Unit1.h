@@ -51,8 +51,6 @@ class TForm1 : public QWidget {
     bool AutoCompleteC1(char typed);
     void BackspaceC1();
     std::optional<std::string> SelectedEntry() const;
-    // The folders of the Steam copies found, as the dialog's side bar takes them.
-    QList<QUrl> SteamPlaces() const;
 
     QPushButton* B1;
     QPlainTextEdit* new_; // layout name "new"
