@@ -1,5 +1,5 @@
-#include "installer/KeyValues.h"
-#include "installer/SteamLibraries.h"
+#include "installer/finding/KeyValues.h"
+#include "installer/finding/SteamLibraries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 // Finding the game's copies in a fake home's Steam libraries, on real folders.
 
-#include "installer/SteamLibraries.h"
+#include "installer/finding/SteamLibraries.h"
 #include "SteamHome.h"
 #include "TempFolder.h"
+#include "installer/finding/Finders.h"
 #include "installer/platform/Faults.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +14,29 @@
 namespace tamarvell::test {
 namespace {
 
-using installer::TSteamGame;
-using installer::platform::SteamClient;
+using installer::SteamClient;
+using installer::TFoundCopy;
 using namespace std::chrono_literals;
 
-std::vector<TSteamGame> FindAll(const fs::path& home) {
-    std::vector<TSteamGame> games;
+std::vector<TFoundCopy> FindAll(const fs::path& home) {
+    std::vector<TFoundCopy> games;
     installer::FindSteamGames(home.string(),
-                              [&](const TSteamGame& game) { games.push_back(game); });
+                              [&](const TFoundCopy& game) { games.push_back(game); });
     return games;
 }
 
-void ExpectGames(const std::vector<TSteamGame>& found, const std::vector<FoundGame>& expected) {
+void ExpectGames(const std::vector<TFoundCopy>& found, const std::vector<FoundGame>& expected) {
     ASSERT_EQ(found.size(), expected.size());
     for (std::size_t i = 0; i < found.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(found[i].folder, expected[i].folder.string());
-        EXPECT_EQ(found[i].client, expected[i].client);
+        EXPECT_EQ(found[i].steam, expected[i].client);
+        EXPECT_EQ(found[i].source, installer::CopySource::Steam);
+        EXPECT_EQ(found[i].launcherId, "6060");
+        // The executable in the copy's folder, in whatever case it has there.
+        const fs::path executable = found[i].executable;
+        EXPECT_TRUE(fs::is_regular_file(executable)) << executable;
+        EXPECT_EQ(executable.parent_path().parent_path(), expected[i].folder);
     }
 }
 
@@ -56,7 +63,7 @@ TEST_F(SteamFinder, FindsEachExistingGameOnceInAStableOrder) {
     ExpectGames(FindAll(steam->home), steam->games);
     // Again, and with the home named with a trailing slash: the same, in the same order.
     ExpectGames(FindAll(steam->home.string() + "/"), steam->games);
-    ExpectGames(installer::FindSteamGamesWithin(10s), steam->games);
+    ExpectGames(installer::FindCopiesWithin(10s), steam->games);
 }
 
 TEST_F(SteamFinder, ListsEachExistingLibraryOnceWithTheSteamThatListsIt) {
@@ -84,7 +91,7 @@ TEST_F(SteamFinder, EachRootAloneAndNoSteamAtAll) {
         EXPECT_TRUE(FindAll(home).empty()) << home;
     {
         const ScopedEnvironment noHome("HOME", std::nullopt);
-        EXPECT_TRUE(installer::FindSteamGamesWithin(10s).empty());
+        EXPECT_TRUE(installer::FindCopiesWithin(10s).empty());
     }
 }
 
@@ -97,10 +104,10 @@ TEST_F(SteamFinder, LibraryListsThatAreNoFilesOrHugeYieldWhatTheyCan) {
     // A FIFO nobody writes to, and a device without end: neither may hold the finder up.
     fs::remove(list);
     ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
-    ExpectGames(installer::FindSteamGamesWithin(30s), flatpakDisk);
+    ExpectGames(installer::FindCopiesWithin(30s), flatpakDisk);
     fs::remove(list);
     fs::create_symlink("/dev/zero", list);
-    ExpectGames(installer::FindSteamGamesWithin(30s), flatpakDisk);
+    ExpectGames(installer::FindCopiesWithin(30s), flatpakDisk);
     fs::remove(list);
 
     // The list's start is read, never more than its limit.
@@ -125,13 +132,14 @@ TEST_F(SteamFinder, GameFoldersNeedTheExecutableAsAFile) {
 TEST_F(SteamFinder, ADiskThatDoesNotAnswerKeepsWhatWasFoundBeforeIt) {
     // Everything on the other disk waits, as on a dead network mount.
     installer::platform::faults::Stall(fs::canonical(steam->disk).string());
-    ExpectGames(installer::FindSteamGamesWithin(300ms), {steam->games[0]});
+    ExpectGames(installer::FindCopiesWithin(300ms), {steam->games[0]});
     // The Steam of a game elsewhere is still told, and one on that disk is not known in time.
-    EXPECT_EQ(installer::SteamClientOf(
-                  (steam->games[0].folder / "GameData" / "BattlefrontII.exe").string(), 300ms),
+    EXPECT_EQ(installer::CopyOf(
+                  (steam->games[0].folder / "GameData" / "BattlefrontII.exe").string(), 300ms)
+                  .steam,
               SteamClient::Native);
     installer::platform::faults::Unstall();
-    ExpectGames(installer::FindSteamGamesWithin(30s), steam->games);
+    ExpectGames(installer::FindCopiesWithin(30s), steam->games);
 }
 
 TEST_F(SteamFinder, TheSteamOfAGameIsTheOneThatListsItsLibrary) {
@@ -162,12 +170,26 @@ TEST_F(SteamFinder, TheSteamOfAGameIsTheOneThatListsItsLibrary) {
          SteamClient::Unknown},
     };
     WriteBytes(steam->native / "BattlefrontII.exe", "MZ");
-    for (const Case& c : cases)
-        EXPECT_EQ(installer::SteamClientOf(c.executable, 30s), c.client) << c.label;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TFoundCopy copy = installer::CopyOf(c.executable, 30s);
+        EXPECT_EQ(copy.steam, c.client);
+        EXPECT_EQ(copy.executable, c.executable);
+        // A copy no Steam lists is the user's own choice.
+        const bool steamCopy = c.client != SteamClient::Unknown;
+        EXPECT_EQ(copy.source,
+                  steamCopy ? installer::CopySource::Steam : installer::CopySource::Chosen);
+        EXPECT_EQ(copy.launcherId, steamCopy ? "6060" : "");
+    }
+    // The copy's folder is its library's, in real paths.
+    EXPECT_EQ(installer::CopyOf(cases[0].executable, 30s).folder, steam->games[0].folder.string());
+    EXPECT_EQ(installer::CopyOf(cases[1].executable, 30s).folder, steam->games[1].folder.string());
+    EXPECT_EQ(installer::CopyOf(cases[2].executable, 30s).folder, steam->games[2].folder.string());
+    EXPECT_EQ(installer::CopyOf(cases[3].executable, 30s).folder, "");
 
     // Without its own Steam, the other disk is the Flatpak's.
     fs::remove_all(steam->native / "config");
-    EXPECT_EQ(installer::SteamClientOf(cases[1].executable, 30s), SteamClient::Flatpak);
+    EXPECT_EQ(installer::CopyOf(cases[1].executable, 30s).steam, SteamClient::Flatpak);
 }
 
 } // namespace

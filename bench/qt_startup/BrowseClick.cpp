@@ -5,7 +5,7 @@
 // usage: qt_browse_click [CLICKS]            (offscreen unless QT_QPA_PLATFORM says otherwise)
 //        qt_browse_click --make-home FOLDER   (only lays out the home, for the start-up harness)
 
-#include "installer/SteamLibraries.h"
+#include "installer/finding/Finders.h"
 #include "installer/platform/Faults.h"
 #include "ui/qt/Unit1.h"
 
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < clicks; ++i) {
         QElapsedTimer clock;
         clock.start();
-        if (installer::FindSteamGamesWithin(std::chrono::seconds(1)).size() != 10)
+        if (installer::FindCopiesWithin(std::chrono::seconds(1)).size() != 10)
             return 1;
         finding.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }

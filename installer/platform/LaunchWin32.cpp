@@ -47,12 +47,20 @@ constexpr struct {
 
 } // namespace
 
-void StartGame(const std::string& executable, void* owner, SteamClient) {
+TLaunchFacts LaunchFacts(const std::string& executable) {
+    TLaunchFacts facts;
+    facts.shellStarts = true;
+    facts.path = executable;
     // The game's own folder as working directory: under Wine the open dialog does not leave
     // the current directory there, so inheriting it would start the game in Tamarvell's folder.
-    const std::string folder = FolderOf(executable);
-    const HINSTANCE result = ::ShellExecuteA(static_cast<HWND>(owner), nullptr, executable.c_str(),
-                                             "", folder.c_str(), SW_SHOW);
+    facts.folder = FolderOf(executable);
+    return facts;
+}
+
+void Spawn(const TLaunchCommand& command, const std::string& file, void* owner) {
+    const std::string program = command.argv.empty() ? file : command.argv.front();
+    const HINSTANCE result = ::ShellExecuteA(static_cast<HWND>(owner), nullptr, program.c_str(), "",
+                                             command.folder.c_str(), SW_SHOW);
     const auto code = reinterpret_cast<INT_PTR>(result);
     if (code > 32)
         return;
@@ -61,7 +69,7 @@ void StartGame(const std::string& executable, void* owner, SteamClient) {
         if (failure.code == code)
             why = std::string(": ") + failure.text;
     }
-    throw InstallError("Tamarvell could not start \"" + executable + "\"" + why + " (error " +
+    throw InstallError("Tamarvell could not start \"" + file + "\"" + why + " (error " +
                        std::to_string(code) + ")");
 }
 

@@ -4,12 +4,12 @@
 #include "TempFolder.h"
 
 #include "installer/IoError.h"
+#include "installer/Launch.h"
 #include "installer/MissionInstall.h"
 #include "installer/State.h"
 #include "installer/platform/Copies.h"
 #include "installer/platform/Faults.h"
 #include "installer/platform/Files.h"
-#include "installer/platform/Launch.h"
 #include "installer/platform/Paths.h"
 #include "installer/platform/TempFile.h"
 
@@ -42,6 +42,12 @@ std::string ThisExecutable() {
     char path[MAX_PATH * 2] = {};
     ::GetModuleFileNameA(nullptr, path, sizeof path);
     return path;
+}
+
+installer::TFoundCopy Chosen(const std::string& executable) {
+    installer::TFoundCopy copy;
+    copy.executable = executable;
+    return copy;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -243,7 +249,7 @@ TEST_F(Win32Platform, TheGameStartsInItsOwnFolder) {
     const fs::path report = root / "game" / "cwd.txt";
     // Tamarvell's own folder is the current directory, as after Browse under Wine.
     ASSERT_EQ(fs::current_path(), root);
-    platform::StartGame(game.string(), nullptr);
+    installer::StartCopy(Chosen(game.string()), nullptr);
     for (int wait = 0; wait < 1200 && !fs::exists(report); ++wait)
         ::Sleep(50);
     ASSERT_TRUE(fs::exists(report)) << "the stand-in never ran";
@@ -273,7 +279,7 @@ TEST_F(Win32Platform, AGameThatCannotStartIsNamedWithTheReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            platform::StartGame(c.file.string(), nullptr);
+            installer::StartCopy(Chosen(c.file.string()), nullptr);
             ADD_FAILURE() << "started";
         } catch (const installer::InstallError& error) {
             EXPECT_EQ(std::string(error.what()),

@@ -8,7 +8,7 @@
 #include "installer/MapList.h"
 #include "installer/MissionInstall.h"
 #include "installer/State.h"
-#include "installer/SteamLibraries.h"
+#include "installer/finding/Finders.h"
 #include "ui/common/Layout.h"
 #include "ui/common/WindowRules.h"
 
@@ -30,8 +30,8 @@
 
 namespace {
 
-// How long Browse waits for the Steam libraries; a disk that does not answer costs no more.
-constexpr std::chrono::milliseconds kSteamSearchLimit{1000};
+// How long Browse waits for the finders; a disk that does not answer costs no more.
+constexpr std::chrono::milliseconds kCopySearchLimit{1000};
 
 QString FromBytes(const std::string& bytes) {
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -80,9 +80,9 @@ void TForm1::LClick() {
 }
 
 void TForm1::Button1Click() {
-    // The Steam copies are found afresh each time: a game may have been installed meanwhile.
+    // The copies are found afresh each time: a game may have been installed meanwhile.
     ui::qt::OpenDialogRequest request = D1;
-    request.places = SteamPlaces();
+    request.places = ui::qt::PlacesOf(installer::FindCopiesWithin(kCopySearchLimit));
     const std::optional<QString> chosen = ui::qt::ShowOpenDialog(this, request);
     if (!chosen)
         return;
@@ -182,17 +182,6 @@ ui::EntryTexts TForm1::ReadEntries() const {
 
 ui::EntryTexts TForm1::ShownEntries() const {
     return {entries_.size(), [this](std::size_t i) { return entries_.Shown(i); }};
-}
-
-QList<QUrl> TForm1::SteamPlaces() const {
-    QList<QUrl> places;
-    for (const installer::TSteamGame& game : installer::FindSteamGamesWithin(kSteamSearchLimit)) {
-        const QString folder = QFile::decodeName(QByteArray::fromStdString(game.folder));
-        // A name Qt cannot hold would lead the side bar elsewhere.
-        if (QFile::encodeName(folder).toStdString() == game.folder)
-            places.push_back(QUrl::fromLocalFile(folder));
-    }
-    return places;
 }
 
 // The window

@@ -54,8 +54,6 @@ class TForm1 : public QWidget {
     void GuardC1();
     void DeselectC1();
     bool AutoCompleteC1(char typed);
-    // The folders of the Steam copies found, as the dialog's side bar takes them.
-    QList<QUrl> SteamPlaces() const;
 
     // Runs one handler through ui::RunHandler: an error ends it and is shown in the error box.
     template <class Handler> void Dispatch(Handler&& handler);

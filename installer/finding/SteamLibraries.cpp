@@ -1,23 +1,17 @@
 #include "SteamLibraries.h"
 
 #include "KeyValues.h"
-#include "platform/Folders.h"
-#include "platform/Paths.h"
+#include "installer/platform/Folders.h"
+#include "installer/platform/Paths.h"
 
+#include <algorithm>
 #include <cctype>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
-#include <system_error>
-#include <thread>
 
 namespace installer {
 
 namespace {
-
-using platform::SteamClient;
 
 struct TRoot {
     const char* belowHome;
@@ -68,57 +62,23 @@ std::string CommonFolder(const std::string& library) {
     return platform::GamePath(library + "/steamapps/common");
 }
 
-// True when path lies in a folder below library's steamapps/common/.
-bool InCommonFolder(const std::string& path, const std::string& library) {
+// The folder below library's steamapps/common/ that path lies in, spelled as in path; none when
+// path lies elsewhere.
+std::optional<std::string> CommonFolderOf(const std::string& path, const std::string& library) {
     std::string_view rest = path;
     const std::string prefix = library == "/" ? "/" : library + "/";
     if (rest.substr(0, prefix.size()) != prefix)
-        return false;
+        return std::nullopt;
     rest.remove_prefix(prefix.size());
     for (const std::string_view part : {"steamapps/", "common/"}) {
         if (!EqualsIgnoringCase(rest.substr(0, part.size()), part))
-            return false;
+            return std::nullopt;
         rest.remove_prefix(part.size());
     }
-    return !rest.empty();
-}
-
-// What a worker found, shared with a caller that may stop waiting for it.
-template <class T> struct TFinding {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<T> found;
-    bool done = false;
-};
-
-// Runs work(report) on a thread of its own and returns what it reported within limit. A worker
-// the caller stopped waiting for carries on alone and ends when its calls return.
-template <class T, class Work>
-std::vector<T> CollectWithin(std::chrono::milliseconds limit, Work work) {
-    auto finding = std::make_shared<TFinding<T>>();
-    try {
-        std::thread([finding, work = std::move(work)] {
-            try {
-                work([&finding](const T& item) {
-                    const std::lock_guard<std::mutex> hold(finding->lock);
-                    finding->found.push_back(item);
-                });
-            } catch (...) {
-                // What was found before stays found.
-            }
-            {
-                const std::lock_guard<std::mutex> hold(finding->lock);
-                finding->done = true;
-            }
-            finding->changed.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to spare: nothing is found, as without Steam.
-        return {};
-    }
-    std::unique_lock<std::mutex> hold(finding->lock);
-    finding->changed.wait_for(hold, limit, [&finding] { return finding->done; });
-    return finding->found;
+    const std::size_t name = rest.find('/');
+    if (rest.empty())
+        return std::nullopt;
+    return path.substr(0, path.size() - rest.size() + std::min(name, rest.size()));
 }
 
 } // namespace
@@ -198,7 +158,7 @@ std::vector<TSteamLibrary> SteamLibraries(const std::string& home) {
     return libraries;
 }
 
-void FindSteamGames(const std::string& home, const std::function<void(const TSteamGame&)>& found) {
+void FindSteamGames(const std::string& home, const std::function<void(const TFoundCopy&)>& found) {
     std::set<std::string> seen;
     ForEachSteamLibrary(home, [&](const TSteamLibrary& library) {
         const std::string common = CommonFolder(library.path);
@@ -206,43 +166,31 @@ void FindSteamGames(const std::string& home, const std::function<void(const TSte
             if (!platform::IsUsablePath(name))
                 continue;
             const std::string folder = common + "/" + name;
-            if (!platform::IsRegularFile(
-                    platform::GamePath(folder + "/GameData/BattlefrontII.exe")))
+            const std::string executable =
+                platform::GamePath(folder + "/GameData/BattlefrontII.exe");
+            if (!platform::IsRegularFile(executable))
                 continue;
             const std::optional<std::string> real = platform::RealPath(folder);
             if (real && seen.insert(*real).second)
-                found({folder, library.client});
+                found({executable, folder, CopySource::Steam, library.client, kSteamGameId});
         }
         return true;
     });
 }
 
-std::vector<TSteamGame> FindSteamGamesWithin(std::chrono::milliseconds limit) {
-    const std::string home = platform::HomeFolder();
-    if (home.empty())
-        return {};
-    return CollectWithin<TSteamGame>(limit,
-                                     [home](const auto& report) { FindSteamGames(home, report); });
-}
-
-SteamClient SteamClientOf(const std::string& executable, std::chrono::milliseconds limit) {
-    const std::string home = platform::HomeFolder();
-    if (home.empty())
-        return SteamClient::Unknown;
-    const std::vector<SteamClient> client =
-        CollectWithin<SteamClient>(limit, [home, executable](const auto& report) {
-            const std::optional<std::string> game =
-                platform::RealPath(platform::GamePath(executable));
-            if (!game)
-                return;
-            ForEachSteamLibrary(home, [&](const TSteamLibrary& library) {
-                if (!InCommonFolder(*game, library.path))
-                    return true;
-                report(library.client);
-                return false;
-            });
-        });
-    return client.empty() ? SteamClient::Unknown : client.front();
+std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string& executable) {
+    const std::optional<std::string> game = platform::RealPath(platform::GamePath(executable));
+    if (!game)
+        return std::nullopt;
+    std::optional<TFoundCopy> copy;
+    ForEachSteamLibrary(home, [&](const TSteamLibrary& library) {
+        const std::optional<std::string> folder = CommonFolderOf(*game, library.path);
+        if (!folder)
+            return true;
+        copy = TFoundCopy{executable, *folder, CopySource::Steam, library.client, kSteamGameId};
+        return false;
+    });
+    return copy;
 }
 
 } // namespace installer

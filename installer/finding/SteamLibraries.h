@@ -2,11 +2,11 @@
 
 // The game's copies in Steam's libraries, on the Steams of this user (native and Flatpak).
 
-#include "platform/Launch.h"
+#include "FoundCopy.h"
 
-#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +23,7 @@ std::vector<std::string> LibraryPathsOf(std::string_view vdf);
 
 struct TSteamLibrary {
     std::string path; // real path
-    platform::SteamClient client;
-};
-
-struct TSteamGame {
-    std::string folder; // the game's folder below steamapps/common/, in its library's real path
-    platform::SteamClient client;
+    SteamClient client;
 };
 
 // The existing libraries of the Steam roots in home, each once (by real path), in a stable
@@ -36,16 +31,13 @@ struct TSteamGame {
 // A listed path that is not absolute or holds a backslash is skipped.
 std::vector<TSteamLibrary> SteamLibraries(const std::string& home);
 
-// Hands found each folder below a library's steamapps/common/ whose GameData/BattlefrontII.exe
-// exists (in any case), once per real folder, in the libraries' order and by name within one.
-void FindSteamGames(const std::string& home, const std::function<void(const TSteamGame&)>& found);
+// Hands found each copy in a folder below a library's steamapps/common/ whose
+// GameData/BattlefrontII.exe exists (in any case), once per real folder, in the libraries' order
+// and by name within one. The copy's folder lies in its library's real path.
+void FindSteamGames(const std::string& home, const std::function<void(const TFoundCopy&)>& found);
 
-// The games of the user's home found within limit. The finding runs on a worker: a library on a
-// disk that does not answer holds up only the worker, and the games found before it are kept.
-std::vector<TSteamGame> FindSteamGamesWithin(std::chrono::milliseconds limit);
-
-// The Steam whose library holds executable, asked within limit; Unknown when none does or the
-// answer takes longer.
-platform::SteamClient SteamClientOf(const std::string& executable, std::chrono::milliseconds limit);
+// The Steam copy executable is, when a library of a Steam in home holds it (the first library
+// that does); its folder is the one below steamapps/common/, in the library's real path.
+std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string& executable);
 
 } // namespace installer

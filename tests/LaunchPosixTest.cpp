@@ -24,13 +24,25 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using installer::platform::SteamClient;
+using installer::SteamClient;
 using tamarvell::test::ScopedEnvironment;
+
+// Starts executable as Launch starts a copy that steam lists (Unknown: one chosen by hand).
+void StartGame(const std::string& executable, void* owner,
+               SteamClient steam = SteamClient::Unknown) {
+    installer::TFoundCopy copy;
+    copy.executable = executable;
+    copy.steam = steam;
+    copy.source = steam == SteamClient::Unknown ? installer::CopySource::Chosen
+                                                : installer::CopySource::Steam;
+    installer::StartCopy(copy, owner);
+}
 
 std::string Quoted(const std::string& text) {
     std::string quoted = "'";
@@ -59,6 +71,7 @@ struct Record {
     std::string program;
     std::vector<std::string> args;
     std::string cwd;
+    std::string winePrefix; // "unset" when it is
     std::string stdinTarget;
     pid_t session = 0;
     unsigned long long ignoredSignals = 0;
@@ -98,6 +111,7 @@ class LaunchTest : public ::testing::Test {
                   "  printf '%s\\n' \"$0\"\n"
                   "  for a in \"$@\"; do printf 'arg:%s\\n' \"$a\"; done\n"
                   "  printf 'cwd:%s\\n' \"$(pwd -P)\"\n"
+                  "  printf 'wineprefix:%s\\n' \"${WINEPREFIX-unset}\"\n"
                   "  printf 'stdin:%s\\n' \"$(readlink /proc/$$/fd/0)\"\n"
                   "  printf 'sid:%s\\n' \"$(ps -o sid= -p $$ | tr -d ' ')\"\n"
                   "  printf 'ignored:%s\\n' \"$(sed -n 's/^SigIgn:[[:space:]]*//p' "
@@ -127,6 +141,8 @@ class LaunchTest : public ::testing::Test {
                 record.args.push_back(line.substr(4));
             else if (line.rfind("cwd:", 0) == 0)
                 record.cwd = line.substr(4);
+            else if (line.rfind("wineprefix:", 0) == 0)
+                record.winePrefix = line.substr(11);
             else if (line.rfind("stdin:", 0) == 0)
                 record.stdinTarget = line.substr(6);
             else if (line.rfind("sid:", 0) == 0)
@@ -160,7 +176,7 @@ TEST_F(LaunchTest, NativeProgramStartsItselfInItsFolder) {
     const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
     WriteStandIn(game, "game");
 
-    installer::platform::StartGame(game.string(), nullptr);
+    StartGame(game.string(), nullptr);
 
     const std::optional<Record> record = AwaitRecord("game");
     ASSERT_TRUE(record) << "the game was not started";
@@ -175,7 +191,7 @@ TEST_F(LaunchTest, WindowsProgramStartsUnderWineWithItsPath) {
     const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
     WriteFile(game, std::string("MZ\x90\0\3\0\0\0", 8), kPlain);
 
-    installer::platform::StartGame(game.string(), nullptr);
+    StartGame(game.string(), nullptr);
 
     const std::optional<Record> record = AwaitRecord("wine");
     ASSERT_TRUE(record) << "Wine was not started";
@@ -183,6 +199,36 @@ TEST_F(LaunchTest, WindowsProgramStartsUnderWineWithItsPath) {
     EXPECT_EQ(record->args, std::vector<std::string>{game.string()});
     ExpectStartedDetachedIn(*record, game.parent_path());
     ExpectNoChildLeft();
+}
+
+TEST_F(LaunchTest, ACommandsEnvironmentAdditionsReachTheGameAlone) {
+    const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
+    WriteStandIn(game, "game");
+    const ScopedEnvironment ours("WINEPREFIX", "/ours");
+    installer::platform::TLaunchCommand command;
+    command.argv = {game.string(), "one arg"};
+    command.folder = game.parent_path().string();
+
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> additions;
+        const char* seen;
+    };
+    for (const Case& c :
+         {Case{{}, "/ours"}, Case{{{"WINEPREFIX", "/the game's"}}, "/the game's"}}) {
+        SCOPED_TRACE(c.seen);
+        fs::remove_all(root / "records");
+        fs::create_directories(root / "records");
+        command.environment = c.additions;
+        installer::platform::Spawn(command, game.string(), nullptr);
+
+        const std::optional<Record> record = AwaitRecord("game");
+        ASSERT_TRUE(record) << "the game was not started";
+        EXPECT_EQ(record->winePrefix, c.seen);
+        EXPECT_EQ(record->args, std::vector<std::string>{"one arg"});
+        ExpectStartedDetachedIn(*record, game.parent_path());
+        ExpectNoChildLeft();
+    }
+    EXPECT_STREQ(std::getenv("WINEPREFIX"), "/ours");
 }
 
 TEST_F(LaunchTest, SteamCopyIsStartedBySteamOrElseThroughXdgOpen) {
@@ -207,7 +253,7 @@ TEST_F(LaunchTest, SteamCopyIsStartedBySteamOrElseThroughXdgOpen) {
         else
             fs::remove(root / "bin" / "steam");
 
-        installer::platform::StartGame(typed, nullptr);
+        StartGame(typed, nullptr);
 
         const std::optional<Record> record = AwaitRecord(c.expectedProgram);
         ASSERT_TRUE(record) << c.expectedProgram << " was not started";
@@ -236,7 +282,7 @@ TEST_F(LaunchTest, PathWithShellCharactersStartsExactlyThatFile) {
         else
             WriteStandIn(game, c.record);
 
-        installer::platform::StartGame(game.string(), nullptr);
+        StartGame(game.string(), nullptr);
 
         const std::optional<Record> record = AwaitRecord(c.record);
         ASSERT_TRUE(record);
@@ -274,7 +320,7 @@ TEST_F(LaunchTest, NothingThatCanStartItIsAnErrorNamingTheFile) {
         if (!c.contents.empty())
             WriteFile(game, c.contents, c.mode);
         try {
-            installer::platform::StartGame(game.string(), nullptr);
+            StartGame(game.string(), nullptr);
             ADD_FAILURE() << "nothing was reported";
         } catch (const installer::InstallError& error) {
             EXPECT_EQ(std::string(error.what()),
@@ -286,14 +332,14 @@ TEST_F(LaunchTest, NothingThatCanStartItIsAnErrorNamingTheFile) {
     const fs::path steamGame = root / "steamapps" / "common" / "x" / "BattlefrontII.exe";
     WriteFile(steamGame, "MZ", kPlain);
     try {
-        installer::platform::StartGame(steamGame.string(), nullptr);
+        StartGame(steamGame.string(), nullptr);
         ADD_FAILURE() << "nothing was reported";
     } catch (const installer::InstallError& error) {
         EXPECT_EQ(std::string(error.what()), "Tamarvell could not start \"" + steamGame.string() +
                                                  "\": neither Steam nor xdg-open is installed");
     }
     try {
-        installer::platform::StartGame(folder.string(), nullptr);
+        StartGame(folder.string(), nullptr);
         ADD_FAILURE() << "a folder was started";
     } catch (const installer::InstallError& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -311,7 +357,7 @@ TEST_F(LaunchTest, GameStartsWithTheFileSizeSignalAtItsDefault) {
     const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
     WriteStandIn(game, "game");
 
-    installer::platform::StartGame(game.string(), nullptr);
+    StartGame(game.string(), nullptr);
     ::sigaction(SIGXFSZ, &previous, nullptr);
 
     const std::optional<Record> record = AwaitRecord("game");
@@ -390,7 +436,7 @@ TEST_F(LaunchTest, SteamCopyStartsThroughTheSteamThatIsThere) {
 
         if (!c.started) {
             try {
-                installer::platform::StartGame(game.string(), nullptr, c.client);
+                StartGame(game.string(), nullptr, c.client);
                 ADD_FAILURE() << "nothing was reported";
             } catch (const installer::InstallError& error) {
                 EXPECT_EQ(std::string(error.what()),
@@ -400,7 +446,7 @@ TEST_F(LaunchTest, SteamCopyStartsThroughTheSteamThatIsThere) {
             ExpectNoChildLeft();
             continue;
         }
-        installer::platform::StartGame(game.string(), nullptr, c.client);
+        StartGame(game.string(), nullptr, c.client);
 
         const std::optional<Record> record = AwaitRecord(c.started);
         ASSERT_TRUE(record) << c.started << " was not started";
