@@ -15,6 +15,7 @@ test=(
     xvfb xauth x11-utils
     lintian desktop-file-utils appstream
     util-linux procps
+    libfuse3-dev fuse3
     clang libclang-rt-dev valgrind
 )
 

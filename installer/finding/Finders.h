@@ -12,9 +12,8 @@
 namespace installer {
 
 // The copies every finder finds in the user's home within limit, each source's in its own
-// stable order, the sources in a fixed one (today Steam alone). The finding runs on a worker: a
-// library on a disk that does not answer holds up only the worker, and the copies found before
-// it are kept.
+// stable order, the sources in a fixed one (today Steam alone). The finding runs on workers: a
+// library on a disk that does not answer holds up only its own, and is left out alone.
 std::vector<TFoundCopy> FindCopiesWithin(std::chrono::milliseconds limit);
 
 // The copy executable is, as the finders know it within limit: a Chosen one when none knows it

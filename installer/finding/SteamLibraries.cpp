@@ -6,8 +6,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
+#include <thread>
 
 namespace installer {
 
@@ -116,79 +123,264 @@ std::vector<std::string> LibraryPathsOf(std::string_view vdf) {
 
 namespace {
 
-// Hands each library to next as soon as it is known, while next asks for more.
-void ForEachSteamLibrary(const std::string& home,
-                         const std::function<bool(const TSteamLibrary&)>& next) {
-    const std::string base = WithoutTrailingSlashes(home);
-    if (!Usable(base))
+// A game's folder as a library's worker found it.
+struct TGameFolder {
+    std::string folder;
+    std::string executable;
+    std::string real;
+};
+
+// What a worker has found so far. Every field is guarded by the workers' lock.
+struct TRootAnswer {
+    bool done = false;
+    std::optional<std::string> real;
+    std::vector<std::string> listed; // its own library, then those its lists name
+};
+
+struct TLibraryAnswer {
+    bool done = false;
+    bool resolved = false; // real is known, or known to be none
+    std::optional<std::string> real;
+    std::vector<TGameFolder> games;
+};
+
+struct TPathAnswer {
+    bool done = false;
+    std::optional<std::string> real;
+};
+
+// Each folder is asked by one worker at a time: a search meets the workers earlier searches
+// left waiting on a disk that does not answer, and so the threads are bounded by the folders
+// that do not answer. Never destroyed: a worker may outlive every search.
+struct TWorkers {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<std::string, std::shared_ptr<TRootAnswer>> roots;
+    std::map<std::string, std::shared_ptr<TLibraryAnswer>> libraries;
+    std::map<std::string, std::shared_ptr<TPathAnswer>> paths;
+};
+
+TWorkers& Workers() {
+    static TWorkers* const workers = new TWorkers;
+    return *workers;
+}
+
+// The answer of the worker that asks about key, started by work(answer) unless one is still at
+// it. work fills answer under the lock. Called with the lock held.
+template <class Answer, class Work>
+std::shared_ptr<Answer> Ask(std::map<std::string, std::shared_ptr<Answer>>& inFlight,
+                            const std::string& key, Work work) {
+    if (const auto running = inFlight.find(key); running != inFlight.end())
+        return running->second;
+    auto answer = std::make_shared<Answer>();
+    try {
+        std::thread([answer, key, work = std::move(work), &inFlight] {
+            try {
+                work(*answer);
+            } catch (...) {
+                // What was found before stays found.
+            }
+            TWorkers& workers = Workers();
+            const std::lock_guard<std::mutex> hold(workers.lock);
+            answer->done = true;
+            if (const auto running = inFlight.find(key);
+                running != inFlight.end() && running->second == answer)
+                inFlight.erase(running);
+            workers.changed.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: nothing is found there, as without Steam.
+        answer->done = true;
+        return answer;
+    }
+    inFlight.emplace(key, answer);
+    return answer;
+}
+
+// Runs update on an answer under the lock, and tells the searches.
+template <class Update> void Report(Update update) {
+    TWorkers& workers = Workers();
+    const std::lock_guard<std::mutex> hold(workers.lock);
+    update();
+    workers.changed.notify_all();
+}
+
+void AskRoot(const std::string& path, TRootAnswer& answer) {
+    const std::optional<std::string> real = platform::RealPath(path);
+    if (!real)
         return;
+    std::vector<std::string> listed{*real};
+    for (const char* list : kLibraryLists) {
+        const std::optional<std::string> text =
+            platform::ReadFileStart(platform::GamePath(*real + list), kLibraryListLimit);
+        if (!text)
+            continue;
+        for (std::string& library : LibraryPathsOf(*text))
+            listed.push_back(std::move(library));
+    }
+    Report([&] {
+        answer.real = real;
+        answer.listed = std::move(listed);
+    });
+}
+
+void AskLibrary(const std::string& path, TLibraryAnswer& answer) {
+    const std::optional<std::string> real = platform::RealPath(path);
+    Report([&] {
+        answer.real = real;
+        answer.resolved = true;
+    });
+    if (!real)
+        return;
+    const std::string common = CommonFolder(*real);
+    for (const std::string& name : platform::SubFolders(common)) {
+        if (!platform::IsUsablePath(name))
+            continue;
+        const std::string folder = common + "/" + name;
+        const std::string executable = platform::GamePath(folder + "/GameData/BattlefrontII.exe");
+        if (!platform::IsRegularFile(executable))
+            continue;
+        if (const std::optional<std::string> game = platform::RealPath(folder))
+            Report([&] { answer.games.push_back({folder, executable, *game}); });
+    }
+}
+
+// One search's answers in the lists' order: each root's, then the libraries it lists.
+struct TSearch {
+    std::vector<std::shared_ptr<TRootAnswer>> roots;
+    std::vector<std::vector<std::shared_ptr<TLibraryAnswer>>> libraries; // by root
+    std::vector<bool> listed;                                            // by root
+};
+
+// The roots and libraries of home, each asked on a worker of its own, until enough(search)
+// holds of every library's answer or the deadline passes: a root or library that does not
+// answer in time is left out alone. Called and returns with the lock held.
+template <class Enough>
+TSearch Search(std::unique_lock<std::mutex>& hold, const std::string& base,
+               const Deadline& deadline, Enough enough) {
+    TWorkers& workers = Workers();
+    TSearch search;
+    for (const TRoot& root : kRoots) {
+        const std::string path = base + root.belowHome;
+        search.roots.push_back(
+            Ask(workers.roots, path, [path](TRootAnswer& answer) { AskRoot(path, answer); }));
+    }
+    search.libraries.resize(search.roots.size());
+    search.listed.resize(search.roots.size());
+    for (;;) {
+        bool allListed = true;
+        for (std::size_t i = 0; i < search.roots.size(); ++i) {
+            if (search.listed[i] || !search.roots[i]->done) {
+                allListed &= search.listed[i];
+                continue;
+            }
+            search.listed[i] = true;
+            for (const std::string& path : search.roots[i]->listed) {
+                if (Usable(path))
+                    search.libraries[i].push_back(
+                        Ask(workers.libraries, path,
+                            [path](TLibraryAnswer& answer) { AskLibrary(path, answer); }));
+            }
+        }
+        bool answered = allListed;
+        for (const auto& libraries : search.libraries) {
+            for (const auto& library : libraries)
+                answered = answered && enough(*library);
+        }
+        if (answered)
+            return search;
+        if (!deadline)
+            workers.changed.wait(hold);
+        else if (workers.changed.wait_until(hold, *deadline) == std::cv_status::timeout)
+            return search;
+    }
+}
+
+// Hands each library of search that answered to each, once by real path and in order, with
+// the Steam of the first root that lists it. With the lock held.
+void ForEachLibrary(const TSearch& search,
+                    const std::function<void(const TLibraryAnswer&, SteamClient)>& each) {
     std::set<std::string> roots;
     std::set<std::string> seen;
-    for (const TRoot& root : kRoots) {
-        const std::optional<std::string> real = platform::RealPath(base + root.belowHome);
+    for (std::size_t i = 0; i < search.roots.size(); ++i) {
+        const std::optional<std::string>& real = search.roots[i]->real;
         if (!real || !roots.insert(*real).second)
             continue;
-        std::vector<std::string> listed{*real};
-        for (const char* list : kLibraryLists) {
-            const std::optional<std::string> text =
-                platform::ReadFileStart(platform::GamePath(*real + list), kLibraryListLimit);
-            if (!text)
-                continue;
-            for (std::string& path : LibraryPathsOf(*text))
-                listed.push_back(std::move(path));
-        }
-        for (const std::string& path : listed) {
-            if (!Usable(path))
-                continue;
-            const std::optional<std::string> library = platform::RealPath(path);
-            if (library && seen.insert(*library).second && !next({*library, root.client}))
-                return;
+        for (const auto& library : search.libraries[i]) {
+            if (library->real && seen.insert(*library->real).second)
+                each(*library, kRoots[i].client);
         }
     }
+}
+
+bool Done(const TLibraryAnswer& library) {
+    return library.done;
 }
 
 } // namespace
 
 std::vector<TSteamLibrary> SteamLibraries(const std::string& home) {
     std::vector<TSteamLibrary> libraries;
-    ForEachSteamLibrary(home, [&libraries](const TSteamLibrary& library) {
-        libraries.push_back(library);
-        return true;
+    const std::string base = WithoutTrailingSlashes(home);
+    if (!Usable(base))
+        return libraries;
+    std::unique_lock<std::mutex> hold(Workers().lock);
+    const TSearch search = Search(hold, base, std::nullopt, Done);
+    ForEachLibrary(search, [&](const TLibraryAnswer& library, SteamClient client) {
+        libraries.push_back({*library.real, client});
     });
     return libraries;
 }
 
-void FindSteamGames(const std::string& home, const std::function<void(const TFoundCopy&)>& found) {
+std::vector<TFoundCopy> FindSteamGames(const std::string& home, const Deadline& deadline) {
+    std::vector<TFoundCopy> copies;
+    const std::string base = WithoutTrailingSlashes(home);
+    if (!Usable(base))
+        return copies;
+    std::unique_lock<std::mutex> hold(Workers().lock);
+    const TSearch search = Search(hold, base, deadline, Done);
     std::set<std::string> seen;
-    ForEachSteamLibrary(home, [&](const TSteamLibrary& library) {
-        const std::string common = CommonFolder(library.path);
-        for (const std::string& name : platform::SubFolders(common)) {
-            if (!platform::IsUsablePath(name))
-                continue;
-            const std::string folder = common + "/" + name;
-            const std::string executable =
-                platform::GamePath(folder + "/GameData/BattlefrontII.exe");
-            if (!platform::IsRegularFile(executable))
-                continue;
-            const std::optional<std::string> real = platform::RealPath(folder);
-            if (real && seen.insert(*real).second)
-                found({executable, folder, CopySource::Steam, library.client, kSteamGameId});
+    ForEachLibrary(search, [&](const TLibraryAnswer& library, SteamClient client) {
+        for (const TGameFolder& game : library.games) {
+            if (seen.insert(game.real).second)
+                copies.push_back(
+                    {game.executable, game.folder, CopySource::Steam, client, kSteamGameId});
         }
-        return true;
     });
+    return copies;
 }
 
-std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string& executable) {
-    const std::optional<std::string> game = platform::RealPath(platform::GamePath(executable));
-    if (!game)
+std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string& executable,
+                                      const Deadline& deadline) {
+    const std::string base = WithoutTrailingSlashes(home);
+    if (!Usable(base))
+        return std::nullopt;
+    TWorkers& workers = Workers();
+    std::unique_lock<std::mutex> hold(workers.lock);
+    // The game's own disk may not answer either.
+    const std::shared_ptr<TPathAnswer> game =
+        Ask(workers.paths, executable, [executable](TPathAnswer& answer) {
+            const std::optional<std::string> real =
+                platform::RealPath(platform::GamePath(executable));
+            Report([&] { answer.real = real; });
+        });
+    const TSearch search = Search(hold, base, deadline, [](const TLibraryAnswer& library) {
+        return library.resolved || library.done;
+    });
+    while (!game->done) {
+        if (!deadline)
+            workers.changed.wait(hold);
+        else if (workers.changed.wait_until(hold, *deadline) == std::cv_status::timeout)
+            break;
+    }
+    if (!game->real)
         return std::nullopt;
     std::optional<TFoundCopy> copy;
-    ForEachSteamLibrary(home, [&](const TSteamLibrary& library) {
-        const std::optional<std::string> folder = CommonFolderOf(*game, library.path);
-        if (!folder)
-            return true;
-        copy = TFoundCopy{executable, *folder, CopySource::Steam, library.client, kSteamGameId};
-        return false;
+    ForEachLibrary(search, [&](const TLibraryAnswer& library, SteamClient client) {
+        if (copy)
+            return;
+        if (const std::optional<std::string> folder = CommonFolderOf(*game->real, *library.real))
+            copy = TFoundCopy{executable, *folder, CopySource::Steam, client, kSteamGameId};
     });
     return copy;
 }

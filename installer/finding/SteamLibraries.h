@@ -4,8 +4,8 @@
 
 #include "FoundCopy.h"
 
+#include <chrono>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,13 +31,20 @@ struct TSteamLibrary {
 // A listed path that is not absolute or holds a backslash is skipped.
 std::vector<TSteamLibrary> SteamLibraries(const std::string& home);
 
-// Hands found each copy in a folder below a library's steamapps/common/ whose
-// GameData/BattlefrontII.exe exists (in any case), once per real folder, in the libraries' order
-// and by name within one. The copy's folder lies in its library's real path.
-void FindSteamGames(const std::string& home, const std::function<void(const TFoundCopy&)>& found);
+// The time by which a search ends; none: it waits for every answer.
+using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+// The copies in folders below the libraries' steamapps/common/ whose GameData/BattlefrontII.exe
+// exists (in any case), once per real folder, in the libraries' order and by name within one;
+// each copy's folder lies in its library's real path. Each root and each library is read on a
+// worker of its own: one on a disk that does not answer by deadline is left out alone, with
+// what was found in it before, and the others are still found.
+std::vector<TFoundCopy> FindSteamGames(const std::string& home, const Deadline& deadline = {});
 
 // The Steam copy executable is, when a library of a Steam in home holds it (the first library
-// that does); its folder is the one below steamapps/common/, in the library's real path.
-std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string& executable);
+// that does); its folder is the one below steamapps/common/, in the library's real path. A
+// library that does not answer by deadline is left out alone.
+std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string& executable,
+                                      const Deadline& deadline = {});
 
 } // namespace installer
