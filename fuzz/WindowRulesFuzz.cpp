@@ -53,7 +53,8 @@ void CheckGuard(const std::vector<std::string>& entries, int selected, const std
         Expect(outcome.select == selected, "the selection changed");
     else
         Expect(outcome.select == 0, "not the first entry when none was selected");
-    const std::string text = outcome.select < 0 ? "" : entries[outcome.select];
+    const std::string text =
+        outcome.select < 0 ? "" : entries[static_cast<std::size_t>(outcome.select)];
     Expect(outcome.replaceField.has_value() == (field != text), "the field replaced needlessly");
     if (outcome.replaceField)
         Expect(*outcome.replaceField == text, "the field does not show the entry");

@@ -80,7 +80,8 @@ bool MapListReader::Read(std::string_view bytes) {
     bool textEnded = textEnded_;
     auto take = [&](const char* to) {
         if (to != run && !textEnded && entry_.size() < kMapEntryMax)
-            entry_.append(run, std::min<std::size_t>(to - run, kMapEntryMax - entry_.size()));
+            entry_.append(
+                run, std::min(static_cast<std::size_t>(to - run), kMapEntryMax - entry_.size()));
     };
     auto handle = [&](const char* at, Mask special) {
         for (; special != 0; special &= special - 1) {

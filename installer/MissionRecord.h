@@ -49,7 +49,7 @@ constexpr TMissionRecord TMissionRecord::From(std::string_view levelPath,
     for (char c : levelPath.substr(0, 12))
         record.bytes[at++] = static_cast<std::uint8_t>(c);
     at = 12;
-    for (std::uint8_t fixed : {0x00, 0x04, 0x09, 0x00, 0x00, 0x00})
+    for (std::uint8_t fixed : std::array<std::uint8_t, 6>{0x00, 0x04, 0x09, 0x00, 0x00, 0x00})
         record.bytes[at++] = fixed;
     for (char c : mission.substr(0, 8))
         record.bytes[at++] = static_cast<std::uint8_t>(c);

@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"RestoreFlush", faults::Op::Flush, 0, false},
                       FaultCase{"RestoreCloseTemp", faults::Op::Close, 1, false},
                       FaultCase{"RestoreRename", faults::Op::Rename, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MakeAndRestore, TheFirstReplacementKeepsTheGameFileAndNothingChangesItAfterwards) {
     WithOldGameFile();
@@ -534,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeepFaultCase{"RestoreKeepRename", faults::Op::Rename, 0, false, false},
                       KeepFaultCase{"RestoreInstallTemp", faults::Op::CreateTemp, 1, false, true},
                       KeepFaultCase{"RestoreInstallRename", faults::Op::Rename, 1, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace tamarvell::test

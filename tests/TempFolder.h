@@ -13,7 +13,7 @@
 namespace tamarvell::test {
 
 // Records every position update, in order.
-struct RecordingBar : installer::ProgressBar {
+struct RecordingBar final : installer::ProgressBar {
     std::vector<int> positions;
     void SetPosition(int position) override { positions.push_back(position); }
 };

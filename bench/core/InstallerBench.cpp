@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct NoBar : installer::ProgressBar {
+struct NoBar final : installer::ProgressBar {
     void SetPosition(int) override {}
 };
 
@@ -94,8 +94,9 @@ void LoadMapList(benchmark::State& state) {
             benchmark::DoNotOptimize(entry.data());
             ++entries;
         });
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-    state.counters["entries"] = static_cast<double>(entries / state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+    state.counters["entries"] =
+        static_cast<double>(entries / static_cast<std::size_t>(state.iterations()));
 }
 
 // The floor: the same file read with read() in the same blocks, and a memchr for every "#".
@@ -119,8 +120,9 @@ void ReadAndFindMarks(benchmark::State& state) {
         if (count < 0 || ::close(fd) != 0)
             throw std::runtime_error("cannot read the list");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-    state.counters["entries"] = static_cast<double>(marks / state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+    state.counters["entries"] =
+        static_cast<double>(marks / static_cast<std::size_t>(state.iterations()));
 }
 
 // Each size's reader right before its floor, so both read the same file; three sizes show

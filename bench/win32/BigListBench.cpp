@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
                        "GetProcessMemoryInfo");
         std::printf("%ld entries (%ld in the drop-down): start-up %.1f ms, drop-down opens "
                     "%.1f ms, again %.1f ms, peak working set %.1f MiB\n",
-                    entries, static_cast<long>(::SendMessageA(maps, CB_GETCOUNT, 0, 0)),
-                    (shown - start) * 1e3, opened[0] * 1e3, opened[1] * 1e3,
+                    entries, ::SendMessageA(maps, CB_GETCOUNT, 0, 0), (shown - start) * 1e3,
+                    opened[0] * 1e3, opened[1] * 1e3,
                     static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

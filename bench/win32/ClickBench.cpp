@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
             std::printf("full bar seen on the X screen: %zu times, median %.1f ms, min %.1f ms, "
                         "max %.1f ms (hold %lld ms)\n",
                         seen.size(), seen[seen.size() / 2], seen.front(), seen.back(),
-                        static_cast<long long>(ui::kFullBarHold.count()));
+                        ui::kFullBarHold.count());
         }
         bench::NoBar bar;
         const double work = bench::Time("Make's file work alone (no bar)", 1, clicks * 5, [&] {

@@ -50,8 +50,8 @@ TempFile::TempFile(const std::string& target) : target_(Native(target)) {
             throw IoError(CodeFor(EEXIST, target_));
         char name[32];
         std::snprintf(name, sizeof name, "%.*s%08x%.*s", static_cast<int>(kTempPrefix.size()),
-                      kTempPrefix.data(), static_cast<unsigned>(random()),
-                      static_cast<int>(kTempSuffix.size()), kTempSuffix.data());
+                      kTempPrefix.data(), random(), static_cast<int>(kTempSuffix.size()),
+                      kTempSuffix.data());
         const std::string path = folder + "/" + name;
         TAMARVELL_FAULT_POINT(CreateTemp);
         const int fd =

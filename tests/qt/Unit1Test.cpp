@@ -591,7 +591,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {Qt::Key_B, 'b', kClick, -1, "", ""},
                    {Qt::Key_Backspace, '\b', kClick, -1, "", ""},
                    {Qt::Key_Down, 0, kClick, -1, "", ""}}}),
-    [](const ::testing::TestParamInfo<GuardCase>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<GuardCase>& test) { return test.param.label; });
 
 TEST_F(WindowTest, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
     Open();

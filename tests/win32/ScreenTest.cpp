@@ -47,9 +47,9 @@ struct Picture {
     std::string rgb; // 3 bytes a pixel, rows from the top
 
     COLORREF At(int x, int y) const {
-        const std::size_t at =
-            3 *
-            (static_cast<std::size_t>(y - area.top) * (area.right - area.left) + (x - area.left));
+        const std::size_t at = 3 * (static_cast<std::size_t>(y - area.top) *
+                                        static_cast<std::size_t>(area.right - area.left) +
+                                    static_cast<std::size_t>(x - area.left));
         return RGB(static_cast<unsigned char>(rgb[at]), static_cast<unsigned char>(rgb[at + 1]),
                    static_cast<unsigned char>(rgb[at + 2]));
     }
@@ -106,8 +106,9 @@ PendingPicture StartPicture(const RECT& area, const fs::path& folder) {
 
 Picture Collect(const PendingPicture& pending) {
     const RECT& area = pending.area;
-    const std::uintmax_t size =
-        pending.header.size() + 3u * (area.right - area.left) * (area.bottom - area.top);
+    const auto width = static_cast<std::uintmax_t>(area.right - area.left);
+    const auto height = static_cast<std::uintmax_t>(area.bottom - area.top);
+    const std::uintmax_t size = pending.header.size() + 3u * width * height;
     std::error_code error;
     for (int wait = 0; fs::file_size(pending.file, error) != size || error; ++wait) {
         if (wait == 2000)
@@ -233,8 +234,7 @@ void Press(HWND window, const std::vector<Stroke>& strokes) {
         inputs.push_back(KeyInput(stroke.key, true));
         if (stroke.modifier)
             inputs.push_back(KeyInput(stroke.modifier, true));
-        const auto sent =
-            ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        const auto sent = ::SendInput(inputs.size(), inputs.data(), sizeof(INPUT));
         if (sent != inputs.size())
             throw std::runtime_error("SendInput refused the keys");
         Pump(window);

@@ -156,7 +156,7 @@ class Window : public tamarvell::test::HomeAndGame {
         ::SendMessageA(field, WM_KEYDOWN, virtualKey, 1);
         if (typed)
             ::SendMessageA(field, WM_CHAR, static_cast<unsigned char>(*typed), 1);
-        ::SendMessageA(field, WM_KEYUP, virtualKey, 0xC0000001);
+        ::SendMessageA(field, WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001));
     }
     std::pair<DWORD, DWORD> Highlight() const {
         DWORD start = 0, end = 0;
@@ -364,8 +364,9 @@ TEST_F(Window, TheDropDownAlwaysShowsASelectedEntry) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ::SendMessageA(Control(IDC_C1), CB_SETCURSEL, c.startAt, 0);
-        ::SendMessageA(field, EM_SETSEL, c.highlight.first, c.highlight.second);
+        ::SendMessageA(Control(IDC_C1), CB_SETCURSEL, static_cast<WPARAM>(c.startAt), 0);
+        ::SendMessageA(field, EM_SETSEL, c.highlight.first,
+                       static_cast<LPARAM>(c.highlight.second));
         Key(c.key, c.typed);
         EXPECT_EQ(Selected(), c.selected);
         EXPECT_EQ(TextOf(field), c.shows);
@@ -474,7 +475,7 @@ TEST_F(WindowWithFiles, EachFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
         const std::chrono::duration<double, std::milli> held = seen[2].at - seen[1].at;
         EXPECT_GE(held, ui::kFullBarHold);
         std::printf("full bar held %.1f ms for a hold of %lld ms\n", held.count(),
-                    static_cast<long long>(ui::kFullBarHold.count()));
+                    ui::kFullBarHold.count());
     }
 }
 
@@ -488,7 +489,7 @@ TEST(HoldClock, TheWindowsWaitNeverEndsEarly) {
         clock.WaitUntil(until);
         const auto late = clock.Now() - until;
         EXPECT_GE(late.count(), 0) << wait.count() << " ms";
-        std::printf("a wait of %lld ms ended %.2f ms late\n", static_cast<long long>(wait.count()),
+        std::printf("a wait of %lld ms ended %.2f ms late\n", wait.count(),
                     std::chrono::duration<double, std::milli>(late).count());
     }
 }

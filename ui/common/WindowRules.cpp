@@ -48,7 +48,8 @@ std::optional<std::string> SelectedEntry(const EntryTexts& entries, int selected
 
 GuardOutcome GuardDropDown(const EntryTexts& entries, int selected, std::string_view field) {
     const int select = IsEntry(entries, selected) ? selected : FirstEntry(entries.size());
-    const std::string_view text = select < 0 ? std::string_view() : entries[select];
+    const std::string_view text =
+        select < 0 ? std::string_view() : entries[static_cast<std::size_t>(select)];
     if (field == text)
         return {select, std::nullopt};
     return {select, std::string(text)};

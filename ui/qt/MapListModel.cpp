@@ -56,12 +56,13 @@ TMapEntries::Place TMapEntries::Keep(std::string_view text) {
     if (!text.empty())
         std::memcpy(blocks_.back().get() + used_, text.data(), text.size());
     used_ += text.size();
-    return static_cast<Place>(position) << kLengthBits | static_cast<Place>(text.size());
+    return Place{position} << kLengthBits | text.size();
 }
 
 std::string_view TMapEntries::At(Place place) const {
-    const auto position = static_cast<std::size_t>(place >> kLengthBits);
-    const auto length = static_cast<std::size_t>(place & ((Place{1} << kLengthBits) - 1));
+    // Both fit a size_t: the place was made from one (Keep).
+    const std::size_t position = place >> kLengthBits;
+    const std::size_t length = place & ((Place{1} << kLengthBits) - 1);
     if (length == 0)
         return {};
     return {blocks_[position / kBlock].get() + position % kBlock, length};

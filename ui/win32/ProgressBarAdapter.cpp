@@ -17,7 +17,7 @@ TProgressBarAdapter::TProgressBarAdapter(HWND bar)
 
 void TProgressBarAdapter::SetPosition(int position) {
     if (position == shown_) {
-        ::SendMessageA(bar_, PBM_SETPOS, position, 0);
+        ::SendMessageA(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
         return;
     }
     hold_.BeforeChange();
@@ -29,11 +29,11 @@ void TProgressBarAdapter::SetPosition(int position) {
         const bool atTop = position >= top;
         if (atTop)
             ::SendMessageA(bar_, PBM_SETRANGE32, 0, top + 1);
-        ::SendMessageA(bar_, PBM_DELTAPOS, position + 1 - shown_, 0);
+        ::SendMessageA(bar_, PBM_DELTAPOS, static_cast<WPARAM>(position + 1 - shown_), 0);
         if (atTop)
             ::SendMessageA(bar_, PBM_SETRANGE32, 0, top);
     }
-    ::SendMessageA(bar_, PBM_SETPOS, position, 0);
+    ::SendMessageA(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
     shown_ = position;
     ShowNow();
     hold_.Shown(position, top);

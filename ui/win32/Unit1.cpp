@@ -122,16 +122,16 @@ void TForm1::GuardC1() {
             DWORD start = 0, end = 0;
             ::SendMessageA(C1Field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                            reinterpret_cast<LPARAM>(&end));
-            ::SendMessageA(C1, CB_SETCURSEL, outcome.select, 0);
-            ::SendMessageA(C1Field, EM_SETSEL, start, end);
+            ::SendMessageA(C1, CB_SETCURSEL, static_cast<WPARAM>(outcome.select), 0);
+            ::SendMessageA(C1Field, EM_SETSEL, start, static_cast<LPARAM>(end));
         }
         return;
     }
     // Selecting shows the entry's text; an edit of the field would drop the selection again.
-    ::SendMessageA(C1, CB_SETCURSEL, outcome.select, 0);
+    ::SendMessageA(C1, CB_SETCURSEL, static_cast<WPARAM>(outcome.select), 0);
     if (TextOf(C1Field) != *outcome.replaceField) {
         ::SetWindowTextA(C1Field, outcome.replaceField->c_str());
-        ::SendMessageA(C1, CB_SETCURSEL, outcome.select, 0);
+        ::SendMessageA(C1, CB_SETCURSEL, static_cast<WPARAM>(outcome.select), 0);
     }
 }
 
@@ -158,7 +158,7 @@ void TForm1::AutoCompleteC1(wchar_t& key) {
         ui::AutoComplete(entries_, TextOf(C1Field), start, end - start, typed);
     if (!completion)
         return;
-    ::SendMessageA(C1, CB_SETCURSEL, completion->select, 0);
+    ::SendMessageA(C1, CB_SETCURSEL, static_cast<WPARAM>(completion->select), 0);
     ::SendMessageA(C1Field, EM_SETSEL, completion->typedUpTo, -1);
     key = 0;
 }
@@ -328,7 +328,7 @@ bool TForm1::CreateControls() {
     const auto make = [&](DWORD exStyle, const char* windowClass, const char* text, DWORD style,
                           int id) {
         return ::CreateWindowExA(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
-                                 0, handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 0, handle_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                                  instance, nullptr);
     };
     // Created in tab order, which is the order the keyboard moves through them.
