@@ -40,7 +40,7 @@ TLaunchCommand ThroughSteam(const TFoundCopy& copy, const TLaunchFacts& facts) {
         "steam://rungameid/" + (copy.launcherId.empty() ? kSteamGameId : copy.launcherId);
     // flatpak without its Steam cannot start the game.
     const bool flatpak = facts.flatpak && facts.flatpakSteam;
-    const TLaunchCommand runFlatpak =
+    TLaunchCommand runFlatpak =
         Run({facts.flatpak.value_or(""), "run", kFlatpakSteam, link}, facts);
     if (copy.steam == SteamClient::Flatpak && flatpak)
         return runFlatpak;

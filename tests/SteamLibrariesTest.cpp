@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -219,7 +220,7 @@ class StoppedDisk {
   public:
     explicit StoppedDisk(const fs::path& mountPoint) : mount_(mountPoint) {
         fs::create_directories(mount_);
-        struct stat folder {};
+        struct stat folder{};
         if (::stat(mount_.c_str(), &folder) != 0)
             throw std::runtime_error("no mount point");
         driver_ = ::fork();
@@ -240,7 +241,7 @@ class StoppedDisk {
                 driver_ = -1;
                 throw std::runtime_error("the FUSE file system did not come up");
             }
-            struct stat now {};
+            struct stat now{};
             int status = 0;
             if (::waitpid(driver_, &status, WNOHANG) == driver_) {
                 driver_ = -1;
@@ -288,8 +289,9 @@ class StoppedDisk {
 
 TEST_F(SteamFinder, ALibraryOnAStoppedFileSystemIsLeftOutAlone) {
     const fs::path silent = root / "network disk";
-    std::optional<StoppedDisk> disk;
-    ASSERT_NO_THROW(disk.emplace(silent));
+    // Not an optional: GCC 12 at -O3 warns falsely that its destructor reads driver_ unset.
+    std::unique_ptr<StoppedDisk> disk;
+    ASSERT_NO_THROW(disk = std::make_unique<StoppedDisk>(silent));
     // The flatpak Steam lists it too.
     WriteBytes(steam->flatpak / "steamapps" / "libraryfolders.vdf",
                LibraryFoldersVdf({silent.string()}));

@@ -54,7 +54,10 @@ prepare_wine() {
 
 for preset in debug asan win32; do
     echo "== $preset"
-    cmake --preset "$preset" >/dev/null
+    # The benchmarks are built in the Linux debug and the Windows build (see the README).
+    bench=OFF
+    if [ "$preset" != asan ]; then bench=ON; fi
+    cmake --preset "$preset" -DTAMARVELL_BENCH=$bench >/dev/null
     if [ "$preset" = win32 ]; then prepare_wine; fi
     cmake --build --preset "$preset"
     if [ "$preset" = win32 ]; then

@@ -96,7 +96,7 @@ void LoadMapList(benchmark::State& state) {
         });
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
     state.counters["entries"] =
-        static_cast<double>(entries / static_cast<std::size_t>(state.iterations()));
+        static_cast<double>(entries) / static_cast<double>(state.iterations());
 }
 
 // The floor: the same file read with read() in the same blocks, and a memchr for every "#".
@@ -122,7 +122,7 @@ void ReadAndFindMarks(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
     state.counters["entries"] =
-        static_cast<double>(marks / static_cast<std::size_t>(state.iterations()));
+        static_cast<double>(marks) / static_cast<double>(state.iterations());
 }
 
 // Each size's reader right before its floor, so both read the same file; three sizes show

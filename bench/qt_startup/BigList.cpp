@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -201,9 +202,7 @@ template <class T> T Median(std::vector<T> values) {
     return values[values.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int BigListMain(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], kProbe) == 0) {
         std::FILE* out = ::fdopen(std::atoi(argv[2]), "w");
         int qtArgc = 1;
@@ -292,4 +291,15 @@ int main(int argc, char** argv) {
                     medians[s][3] / medians[0][3], medians[s][4] / medians[0][4],
                     peakKb[s] / peakKb[0]);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return BigListMain(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "qt_big_list: %s\n", error.what());
+        return 1;
+    }
 }

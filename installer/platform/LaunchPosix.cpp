@@ -49,7 +49,7 @@ std::optional<std::string> FindOnPath(const std::string& name) {
     for (;;) {
         const std::size_t end = std::min(folders.find(':', at), folders.size());
         const std::string folder = folders.substr(at, end - at);
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
         if (IsRunnable(candidate))
             return candidate;
         if (end == folders.size())
@@ -137,6 +137,7 @@ EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& addition
 
 std::vector<char*> Pointers(const std::vector<std::string>& texts) {
     std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
     for (const std::string& text : texts)
         pointers.push_back(const_cast<char*>(text.c_str()));
     pointers.push_back(nullptr);

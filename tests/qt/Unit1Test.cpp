@@ -50,7 +50,6 @@ constexpr const char* kList =
 const std::vector<QString> kEntries = {"kashyyyk", "coruscant",      "mos eisley", "dagobah",
                                        "Mustafar", "jabba's palace", "geonosis",   "mygeeto"};
 
-using tamarvell::test::Filler;
 using tamarvell::test::ReadBytes;
 using tamarvell::test::WriteBytes;
 
