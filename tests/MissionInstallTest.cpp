@@ -4,8 +4,8 @@
 #include "installer/MissionInstall.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
-#include "installer/platform/Faults.h"
 #include "installer/platform/Copies.h"
+#include "installer/platform/Faults.h"
 #include "installer/platform/Paths.h"
 
 #include <gtest/gtest.h>
@@ -287,11 +287,12 @@ TEST_F(MakeAndRestore, TheFirstReplacementKeepsTheGameFileAndNothingChangesItAft
     EXPECT_EQ(ReadBytes(keptFile()), oldGameBytes);
     EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
 
-    // One that is there already is the player's: never replaced, whatever it holds.
-    WriteBytes(keptFile(), "kept before");
+    // A whole one that is there already is the player's: never replaced, whatever it holds.
+    const std::string keptBefore = Filler(oldGameBytes.size(), 9);
+    WriteBytes(keptFile(), keptBefore);
     Make("kashyyyk");
     Restore();
-    EXPECT_EQ(ReadBytes(keptFile()), "kept before");
+    EXPECT_EQ(ReadBytes(keptFile()), keptBefore);
 }
 
 // The step that makes the kept original never replaces one that appeared meanwhile (a second
@@ -388,8 +389,13 @@ TEST_F(MakeAndRestore, RestoreRefusesAShortSourceBeforeAnythingChanges) {
         }
         bar.positions.clear();
         const std::string error = ErrorOf([&] { Restore(); });
-        EXPECT_EQ(error,
-                  "The mission file \"" + source + "\" is too short to be a whole mission file");
+        EXPECT_EQ(error, c.asKept
+                             ? "\"" + source + "\" is a file of " + std::to_string(c.bytes.size()) +
+                                   " bytes, too short to be a whole mission file, where "
+                                   "Tamarvell keeps the game's own mission file; move it "
+                                   "away first"
+                             : "The mission file \"" + source +
+                                   "\" is too short to be a whole mission file");
         EXPECT_TRUE(bar.positions.empty());
         EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
         fs::remove(keptFile());
