@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -77,6 +78,11 @@ std::vector<std::string> TempNames(const fs::path& folder) {
     return names;
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class PosixInstall : public HomeAndGame {
   protected:
     void SetUp() override {
@@ -136,6 +142,109 @@ TEST_F(PosixInstall, FifosDevicesAndFoldersAreNamedAndNeverRead) {
         EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
         EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
         bar.positions.clear();
+    }
+}
+
+// What only POSIX can put at the kept original's name: it stays, in whatever case it is
+// spelled, and Make and Restore stop before anything changes, whether there is a default copy
+// or not.
+TEST_F(PosixInstall, NoWholeKeptOriginalInAnyCaseStopsBothAndStays) {
+    const fs::path kept = levelDir() / "mission.lvl.before-tamarvell";
+    const fs::path shortFile = root / "elsewhere" / "short.lvl";
+    WriteBytes(shortFile, "short");
+    const struct {
+        const char* name;
+        fs::path at; // where the thing is
+        std::function<void(const fs::path&)> make;
+        const char* what;
+    } things[] = {
+        {"FIFO", kept, [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); },
+         "a named pipe"},
+        {"link to nothing", kept,
+         [&](const fs::path& at) { fs::create_symlink(root / "nowhere", at); },
+         "a link to nothing"},
+        {"link to a short file", kept,
+         [&](const fs::path& at) { fs::create_symlink(shortFile, at); },
+         "a link to a file of 5 bytes, too short to be a whole mission file"},
+        {"link to a folder", kept, [&](const fs::path& at) { fs::create_symlink(root, at); },
+         "a link to a folder"},
+        {"folder of another case", levelDir() / "Mission.LVL.Before-Tamarvell",
+         [](const fs::path& at) { fs::create_directory(at); }, "a folder"},
+    };
+    for (const auto& thing : things) {
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(std::string(thing.name) + ", run " + std::to_string(run));
+            WriteBytes(gameFile(), oldGameBytes);
+            if (run == 2)
+                fs::remove(defaultFile());
+            thing.make(thing.at);
+            ChooseTheGame();
+            bar.positions.clear();
+            EXPECT_EQ(ErrorOf([&] { run == 0 ? Make("kashyyyk") : Restore(); }),
+                      Quoted(thing.at.string()) + " is " + thing.what +
+                          ", where Tamarvell keeps the game's own mission file; move it away "
+                          "first");
+            EXPECT_TRUE(bar.positions.empty());
+            EXPECT_EQ(ReadBytes(templateFile()), templateBytes);
+            EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+            EXPECT_EQ(Listing(levelDir()), Sorted({"mission.lvl", thing.at.filename()}));
+            struct stat info;
+            EXPECT_EQ(::lstat(thing.at.c_str(), &info), 0);
+            fs::remove(thing.at);
+            WriteBytes(defaultFile(), defaultBytes);
+        }
+    }
+    EXPECT_EQ(ReadBytes(shortFile), "short");
+    EXPECT_FALSE(fs::exists(root / "nowhere"));
+}
+
+// A link to a whole file elsewhere, or a whole file spelled in another case, is the kept
+// original: never replaced, and what Restore brings back without a default copy.
+TEST_F(PosixInstall, AWholeKeptOriginalThroughALinkOrInAnotherCaseCounts) {
+    const fs::path elsewhere = root / "elsewhere" / "mission.lvl";
+    const struct {
+        const char* name;
+        fs::path at;
+        fs::path holder; // the file that holds the bytes
+    } cases[] = {
+        {"link", levelDir() / "mission.lvl.before-tamarvell", elsewhere},
+        {"another case", levelDir() / "MISSION.LVL.BEFORE-TAMARVELL",
+         levelDir() / "MISSION.LVL.BEFORE-TAMARVELL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(gameFile(), oldGameBytes);
+        WriteBytes(c.holder, defaultBytes.substr(0, MissionPatchOffset + 26));
+        if (c.holder != c.at)
+            fs::create_symlink(c.holder, c.at);
+        ChooseTheGame();
+        Make("kashyyyk");
+        EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "kas"));
+        fs::remove(defaultFile());
+        Restore();
+        EXPECT_EQ(ReadBytes(gameFile()), defaultBytes.substr(0, MissionPatchOffset + 26));
+        EXPECT_EQ(ReadBytes(c.holder), defaultBytes.substr(0, MissionPatchOffset + 26));
+        EXPECT_EQ(Listing(levelDir()), Sorted({"mission.lvl", c.at.filename()}));
+        EXPECT_TRUE(c.holder == c.at || fs::is_symlink(c.at));
+        fs::remove(c.at);
+        WriteBytes(defaultFile(), defaultBytes);
+    }
+}
+
+// A game file that is a link to nothing is no mission file: the link itself gives way to the
+// installed file, its target is not made, and there is nothing to keep.
+TEST_F(PosixInstall, AGameFileLinkedToNothingIsReplacedWithNothingKept) {
+    const fs::path target = root / "gone" / "mission.lvl";
+    for (bool make : {true, false}) {
+        SCOPED_TRACE(make ? "Make" : "Restore");
+        fs::remove(gameFile());
+        fs::create_symlink(target, gameFile());
+        ChooseTheGame();
+        make ? Make("kashyyyk") : Restore();
+        EXPECT_FALSE(fs::is_symlink(gameFile()));
+        EXPECT_EQ(ReadBytes(gameFile()), make ? Patched(templateBytes, "kas") : defaultBytes);
+        EXPECT_FALSE(fs::exists(target.parent_path()));
+        EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
     }
 }
 

@@ -314,6 +314,58 @@ TEST_F(MakeAndRestore, KeepingNeverReplacesWhatIsThere) {
     EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
 }
 
+// Anything but a whole mission file at the kept original's name is the player's: it stays, and
+// Make and Restore stop before anything changes, with or without a default copy, so that the
+// game file is never replaced unkept.
+TEST_F(MakeAndRestore, WhatIsNoWholeKeptOriginalStopsBothAndStays) {
+    const std::string shortBytes = oldGameBytes.substr(0, MissionPatchOffset + 25);
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string what;
+    } things[] = {
+        {"folder", [](const fs::path& at) { fs::create_directory(at); }, "a folder"},
+        {"empty file", [](const fs::path& at) { WriteBytes(at, ""); }, "an empty file"},
+        {"short file", [&](const fs::path& at) { WriteBytes(at, shortBytes); },
+         "a file of " + std::to_string(shortBytes.size()) +
+             " bytes, too short to be a whole mission file"},
+    };
+    const struct {
+        const char* name;
+        bool make;
+        bool defaultCopy;
+    } runs[] = {{"Make", true, true},
+                {"Make without a default copy", true, false},
+                {"Restore", false, true},
+                {"Restore without a default copy", false, false}};
+    for (const auto& thing : things) {
+        for (const auto& run : runs) {
+            SCOPED_TRACE(std::string(thing.name) + ", " + run.name);
+            WithOldGameFile();
+            WriteBytes(defaultFile(), defaultBytes);
+            if (!run.defaultCopy)
+                fs::remove(defaultFile());
+            thing.make(keptFile());
+            ChooseTheGame();
+            bar.positions.clear();
+            EXPECT_EQ(ErrorOf([&] { run.make ? Make("kashyyyk") : Restore(); }),
+                      "\"" + installer::platform::GamePath(installer::GameMissionFile()) +
+                          ".before-tamarvell\" is " + thing.what +
+                          ", where Tamarvell keeps the game's own mission file; move it away "
+                          "first");
+            EXPECT_TRUE(bar.positions.empty());
+            EXPECT_EQ(ReadBytes(templateFile()), templateBytes);
+            EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+            EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
+            if (std::string(thing.name) == "folder")
+                EXPECT_TRUE(fs::is_directory(keptFile()) && fs::is_empty(keptFile()));
+            else
+                EXPECT_EQ(ReadBytes(keptFile()), thing.name[0] == 'e' ? "" : shortBytes);
+            fs::remove(keptFile());
+        }
+    }
+}
+
 TEST_F(MakeAndRestore, AGameFolderWithoutAMissionFileGetsNoKeptOriginal) {
     ChooseTheGame();
     Make("kashyyyk");
