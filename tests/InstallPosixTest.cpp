@@ -2,6 +2,7 @@
 // files should be, a second Tamarvell at work beside this one, a file size limit, a really full
 // disk, and a kill at any moment.
 
+#include "FuseDisk.h"
 #include "TempFolder.h"
 
 #include "installer/IoError.h"
@@ -96,6 +97,8 @@ class PosixInstall : public HomeAndGame {
     }
     void Make(const char* entry) { installer::Make(std::string(entry), bar); }
     void Restore() { installer::Restore(bar); }
+    // Make and Restore killed at random moments, on the game at exe.
+    void KillTrial(const fs::path& exe);
 
     RecordingBar bar;
 };
@@ -401,7 +404,7 @@ std::string ReadFast(const fs::path& path) {
 
 // A child runs Make and Restore over and over on a large template and is killed at random
 // moments: every kill leaves a whole file, old or new, and the next run cleans up.
-TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
+void PosixInstall::KillTrial(const fs::path& exe) {
     constexpr std::size_t kSize = 16u << 20;
     templateBytes = Filler(kSize, 11);
     defaultBytes = Filler(kSize, 12);
@@ -410,8 +413,12 @@ TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
     WriteBytes(defaultFile(), defaultBytes);
     const std::vector<std::string> whole = {
         oldGameBytes, defaultBytes, Patched(templateBytes, "kas"), Patched(templateBytes, "cor")};
-    const fs::path kept = levelDir() / "mission.lvl.before-tamarvell";
-    ChooseTheGame();
+    const fs::path level = exe.parent_path() / "data" / "_lvl_pc";
+    const fs::path game = level / "mission.lvl";
+    const fs::path kept = level / "mission.lvl.before-tamarvell";
+    fs::create_directories(level);
+    installer::ActivationReset();
+    installer::ChooseGame(exe.string());
 
     std::mt19937 random(std::random_device{}());
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(12);
@@ -419,8 +426,10 @@ TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
     while (std::chrono::steady_clock::now() < end && duringCopy < 40) {
         // Now and then a game that was never replaced, so that keeping is killed too.
         if (kills % 4 == 0) {
+            // Removed first: the FAT driver cannot truncate a file.
             fs::remove(kept);
-            WriteBytes(gameFile(), oldGameBytes);
+            fs::remove(game);
+            WriteBytes(game, oldGameBytes);
         }
         const pid_t child = ::fork();
         if (child == 0) {
@@ -436,7 +445,7 @@ TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
         }
         // Every other kill waits for a copy to begin, then comes at a random moment after.
         if (kills % 2 == 1) {
-            for (int wait = 0; wait < 10000 && TempNames(levelDir()).empty(); ++wait)
+            for (int wait = 0; wait < 10000 && TempNames(level).empty(); ++wait)
                 ::usleep(200);
             ::usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
         } else {
@@ -448,20 +457,20 @@ TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << status;
         ++kills;
         SCOPED_TRACE("kill " + std::to_string(kills));
-        if (!TempNames(levelDir()).empty())
+        if (!TempNames(level).empty())
             ++duringCopy;
 
-        const std::string game = ReadFast(gameFile());
-        EXPECT_NE(std::find(whole.begin(), whole.end(), game), whole.end())
-            << "the game file is not whole: " << game.size() << " bytes";
+        const std::string bytes = ReadFast(game);
+        EXPECT_NE(std::find(whole.begin(), whole.end(), bytes), whole.end())
+            << "the game file is not whole: " << bytes.size() << " bytes";
         if (fs::exists(kept)) {
             EXPECT_TRUE(ReadFast(kept) == oldGameBytes) << "the kept original is not whole";
         }
 
         // The next run removes the killed run's temporary file.
         Restore();
-        EXPECT_EQ(TempNames(levelDir()), std::vector<std::string>{});
-        EXPECT_TRUE(ReadFast(gameFile()) == defaultBytes);
+        EXPECT_EQ(TempNames(level), std::vector<std::string>{});
+        EXPECT_TRUE(ReadFast(game) == defaultBytes);
         if (HasFailure())
             break;
     }
@@ -469,6 +478,18 @@ TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
     RecordProperty("kills", kills);
     RecordProperty("killsDuringCopy", duringCopy);
     EXPECT_GE(duringCopy, 20) << "too few kills landed during a copy to prove anything";
+}
+
+TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
+    KillTrial(root / "game" / "BattlefrontII.exe");
+}
+
+// The same where keeping has neither hard links nor a rename that never replaces.
+TEST_F(PosixInstall, AKillAtAnyMomentOnAFatDiskLeavesWholeFiles) {
+    FuseDisk fuse(root / "disk", FuseSystem::Fat, 128);
+    ASSERT_TRUE(fuse.mounted()) << fuse.failure();
+    WriteBytes(root / "disk" / "BattlefrontII.exe", "MZ stand-in");
+    KillTrial(root / "disk" / "BattlefrontII.exe");
 }
 
 } // namespace
