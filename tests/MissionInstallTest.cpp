@@ -38,6 +38,15 @@ std::string Patched(std::string bytes, const char* entry) {
     return bytes.replace(MissionPatchOffset, 26, RecordText(entry));
 }
 
+// "text" in double quotes, as the errors name a file. Appended piece by piece: GCC 12 at -O3
+// sees a false overlap in "\"" + text.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
 std::vector<int> FullRun() {
     std::vector<int> positions{50};
     positions.insert(positions.end(), installer::kFullBarUpdates, 100);
@@ -349,8 +358,9 @@ TEST_F(MakeAndRestore, WhatIsNoWholeKeptOriginalStopsBothAndStays) {
             ChooseTheGame();
             bar.positions.clear();
             EXPECT_EQ(ErrorOf([&] { run.make ? Make("kashyyyk") : Restore(); }),
-                      "\"" + installer::platform::GamePath(installer::GameMissionFile()) +
-                          ".before-tamarvell\" is " + thing.what +
+                      Quoted(installer::platform::GamePath(installer::GameMissionFile()) +
+                             ".before-tamarvell") +
+                          " is " + thing.what +
                           ", where Tamarvell keeps the game's own mission file; move it away "
                           "first");
             EXPECT_TRUE(bar.positions.empty());

@@ -16,6 +16,7 @@ test=(
     lintian desktop-file-utils appstream
     util-linux procps
     clang libclang-rt-14-dev valgrind
+    fuse3 fusefat exfat-fuse exfatprogs dosfstools ntfs-3g
 )
 
 case ${1:-test} in
