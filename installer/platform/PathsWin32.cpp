@@ -33,4 +33,10 @@ std::string GamePath(const std::string& path) {
     return path;
 }
 
+std::vector<std::string> Spellings(const std::string& path) {
+    if (::GetFileAttributesW(win32::Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES)
+        return {};
+    return {path};
+}
+
 } // namespace installer::platform
