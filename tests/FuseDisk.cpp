@@ -46,6 +46,7 @@ bool FuseDisk::Run(const std::vector<std::string>& command, std::string* out) {
         ::dup2(output[1], 1);
         ::dup2(output[1], 2);
         std::vector<char*> argv;
+        argv.reserve(command.size() + 1);
         for (const std::string& word : command)
             argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);

@@ -63,7 +63,7 @@ TEST_P(OnFuseDisk, MakeKeepsTheGameFileAndRestoreBringsItBack) {
     fs::create_directory(kept());
     WriteBytes(defaultFile(), defaultBytes);
     bar.positions.clear();
-    const std::string box = "\"" + kept().string() +
+    const std::string box = '"' + kept().string() +
                             "\" is a folder, where Tamarvell keeps the game's own mission file; "
                             "move it away first";
     EXPECT_EQ(ErrorOf([&] { installer::Make(std::string("kashyyyk"), bar); }), box);
@@ -97,7 +97,7 @@ TEST_P(OnFuseDisk, AReadOnlyDiskIsAccessDenied) {
 
 INSTANTIATE_TEST_SUITE_P(EachSystem, OnFuseDisk,
                          ::testing::Values(FuseSystem::Fat, FuseSystem::ExFat, FuseSystem::Ntfs),
-                         [](const auto& info) { return std::string(NameOf(info.param)); });
+                         [](const auto& test) { return std::string(NameOf(test.param)); });
 
 } // namespace
 } // namespace tamarvell::test

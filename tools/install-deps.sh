@@ -9,7 +9,7 @@ set -euo pipefail
 run=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
 release=(g++-mingw-w64-i686 mingw-w64-i686-dev imagemagick dpkg-dev file)
 test=(
-    clang-format-19 libx11-dev qt6-gtk-platformtheme
+    clang-format-19 clang-tidy-19 libx11-dev qt6-gtk-platformtheme
     libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
     wine wine32:i386
     xvfb xauth x11-utils

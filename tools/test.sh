@@ -72,6 +72,8 @@ for preset in debug asan win32; do
     # One X server for the run: real windows (Qt on xcb, Wine) need a display.
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset"
 done
+echo "== tidy"
+bash tools/ci/tidy.sh
 bash tools/ci/valgrind.sh
 bash tools/ci/fuzz.sh
 bash tools/ci/packages.sh

@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace installer::platform {
@@ -86,10 +87,10 @@ std::vector<std::string> Spellings(const std::string& path) {
     while (const dirent* entry = ::readdir(dir.get())) {
         if (::strcasecmp(entry->d_name, name.c_str()) != 0)
             continue;
+        found.push_back(name == entry->d_name ? native : prefix + entry->d_name);
+        // The exact spelling first (GCC 12 at -O3 takes an insert at the front for a null read).
         if (name == entry->d_name)
-            found.insert(found.begin(), native);
-        else
-            found.push_back(prefix + entry->d_name);
+            std::swap(found.front(), found.back());
     }
     return found;
 }
