@@ -24,4 +24,12 @@ bool IsUsablePath(std::string_view path);
 // its folder that matches it without regard to case (none or several: spelled as given).
 std::string GamePath(const std::string& path);
 
+// Whether path is absolute as the system spells it: on POSIX from "/", on Windows from a drive
+// ("C:\") or a share ("\\server\").
+bool IsAbsolutePath(std::string_view path);
+
+// folder followed by relative, a "/"-separated path below it, in the system's spelling (on
+// Windows with backslashes), each part as GamePath finds it.
+std::string PathBelow(const std::string& folder, std::string_view relative);
+
 } // namespace installer::platform

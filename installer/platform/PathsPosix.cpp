@@ -73,4 +73,13 @@ std::string GamePath(const std::string& path) {
     return resolved;
 }
 
+bool IsAbsolutePath(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
+
+std::string PathBelow(const std::string& folder, std::string_view relative) {
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    return GamePath(prefix + std::string(relative));
+}
+
 } // namespace installer::platform

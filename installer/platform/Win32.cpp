@@ -40,6 +40,34 @@ std::wstring Wide(const std::string& path) {
     return L"\\\\?\\" + full;
 }
 
+std::wstring Utf16(std::string_view text) {
+    std::wstring wide;
+    if (text.empty())
+        return wide;
+    const int size = static_cast<int>(text.size());
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    if (length <= 0)
+        throw IoError(ERROR_INVALID_NAME);
+    wide.resize(static_cast<std::size_t>(length));
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string Utf8(std::wstring_view text) {
+    std::string narrow;
+    if (text.empty())
+        return narrow;
+    const int size = static_cast<int>(text.size());
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0)
+        Fail();
+    narrow.resize(static_cast<std::size_t>(length));
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
+    return narrow;
+}
+
 void WriteAll(HANDLE handle, const char* data, std::size_t size) {
     while (size > 0) {
         const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);

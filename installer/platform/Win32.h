@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace installer::platform::win32 {
 
@@ -23,6 +24,12 @@ inline HANDLE Handle(const File& file) {
 // read it. A path too long for those gets the \\?\ form, which has no such limit but skips
 // the usual clean-up of the path, so the full path is made first.
 std::wstring Wide(const std::string& path);
+
+// UTF-8 text as UTF-16 and back, for what the system gives and takes in UTF-16 (the registry,
+// names in folders). Invalid UTF-8 throws IoError(123), "I/O error 123"; a lone surrogate
+// becomes U+FFFD.
+std::wstring Utf16(std::string_view text);
+std::string Utf8(std::wstring_view text);
 
 // Writes all of data; a full disk or a short write throws IoError(101), "Disk full".
 void WriteAll(HANDLE handle, const char* data, std::size_t size);
