@@ -3,8 +3,8 @@
 #include "IoError.h"
 #include "MissionRecord.h"
 #include "State.h"
-#include "platform/Faults.h"
 #include "platform/Copies.h"
+#include "platform/Faults.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -71,9 +71,9 @@ void Make(const std::optional<std::string>& selectedEntry, ProgressBar& bar) {
     const std::optional<TMissionRecord> record =
         selectedEntry ? RecordForEntry(*selectedEntry) : std::nullopt;
     if (!record) {
-        throw InstallError(selectedEntry
-                               ? "No mission is known for the map \"" + *selectedEntry + "\""
-                               : std::string("No map is selected"));
+        throw InstallError(selectedEntry ? "No mission is known for the map \"" +
+                                               platform::ShownText(*selectedEntry) + "\""
+                                         : std::string("No map is selected"));
     }
     bar.SetPosition(50);
     const std::string templateFile = TemplateFile();

@@ -24,4 +24,9 @@ bool IsUsablePath(std::string_view path);
 // its folder that matches it without regard to case (none or several: spelled as given).
 std::string GamePath(const std::string& path);
 
+// Text read as 8-bit bytes (a map list's entry) as the system shows it, in the installer's text:
+// on Windows from the ANSI code page into UTF-8, as the A functions would show it; on POSIX the
+// bytes as they are, which the locale's UTF-8 shows.
+std::string ShownText(std::string_view bytes);
+
 } // namespace installer::platform

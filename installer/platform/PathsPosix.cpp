@@ -73,4 +73,8 @@ std::string GamePath(const std::string& path) {
     return resolved;
 }
 
+std::string ShownText(std::string_view bytes) {
+    return std::string(bytes);
+}
+
 } // namespace installer::platform
