@@ -54,6 +54,8 @@ class TForm1 {
     void GuardC1();
     void DeselectC1();
     void AutoCompleteC1(wchar_t& key);
+    // A control's text, and as UTF-8.
+    std::wstring WideTextOf(HWND window) const;
     std::string TextOf(HWND window) const;
 
     HWND handle_ = nullptr;
@@ -75,8 +77,9 @@ class TForm1 {
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     int textHeight_ = 13; // the design's, until the font is measured
 
-    // C1's entries as read, byte for byte, in list order.
+    // C1's entries as read, byte for byte, in list order, and as shown (UTF-8).
     std::vector<std::string> entries_;
+    std::vector<std::string> shown_;
     ui::win32::OpenDialogRequest D1;
     bool activated_ = false;
     HWND lastFocus_ = nullptr;
