@@ -20,9 +20,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -374,6 +376,59 @@ TEST_F(Names, AFolderEndingInADotIsReachedAsItIsNamed) {
     ::Sleep(1000);
     EXPECT_FALSE(Exists(plain + L"\\cwd.txt"));
     EXPECT_FALSE(Exists(dotted + L"\\cwd.txt"));
+}
+
+BOOL CALLBACK FindOpenDialog(HWND window, LPARAM found) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (process != ::GetCurrentProcessId() || !::IsWindowVisible(window) ||
+        std::wcscmp(name, L"#32770") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+HWND OpenDialogOfThisProcess() {
+    HWND found = nullptr;
+    ::EnumWindows(FindOpenDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The system's own open dialog: the name typed into it comes back as it is, emoji included, and
+// it shows its filter as before.
+TEST_F(Names, TheRealOpenDialogGivesTheNameAsTyped) {
+    MakeHome(L"Тамарвелл");
+    const std::wstring game = MakeGame(L"Gry żółw \U0001F3AE", oldGameBytes);
+    const std::wstring executable = game + L"\\BattlefrontII.exe";
+    ui::win32::OpenDialogSeam() = nullptr;
+    Open();
+    std::wstring filter;
+    std::thread player([&] {
+        HWND dialog = nullptr;
+        for (int wait = 0; !dialog && wait < 1200; ++wait) {
+            ::Sleep(50);
+            dialog = OpenDialogOfThisProcess();
+        }
+        if (!dialog)
+            return;
+        filter = WindowText(::GetDlgItem(dialog, 0x470)); // the file type box
+        // The file name box: the explorer dialog's combo box, or the old dialog's edit.
+        HWND box = ::GetDlgItem(dialog, 0x47C);
+        if (!box)
+            box = ::GetDlgItem(dialog, 0x480);
+        ::SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(executable.c_str()));
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+    });
+    Click(IDC_BUTTON1);
+    player.join();
+    EXPECT_EQ(filter, L"Battlefront2ExecuteFile");
+    EXPECT_EQ(WindowText(Control(IDC_NEW)), executable);
+    Make(0);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(Read(game + L"\\data\\_lvl_pc\\mission.lvl") == Patched("kas"));
 }
 
 } // namespace
