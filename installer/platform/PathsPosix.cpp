@@ -94,4 +94,8 @@ std::vector<std::string> Spellings(const std::string& path) {
     return found;
 }
 
+std::string ShownText(std::string_view bytes) {
+    return std::string(bytes);
+}
+
 } // namespace installer::platform
