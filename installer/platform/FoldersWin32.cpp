@@ -4,6 +4,7 @@
 
 #include "Folders.h"
 
+#include "../IoError.h"
 #include "Faults.h"
 #include "Paths.h"
 #include "Win32.h"
@@ -26,6 +27,16 @@ namespace {
 
 constexpr DWORD kMostValueCharacters = 32 * 1024;
 constexpr DWORD kMostSubKeys = 1024;
+
+// text as the program's UTF-8; none for a text with half a surrogate pair, which names nothing
+// that Tamarvell could reach again.
+std::optional<std::string> Usable(std::wstring_view text) {
+    try {
+        return Utf8(text);
+    } catch (const InstallError&) {
+        return std::nullopt;
+    }
+}
 
 HKEY Root(RegistryHive hive) {
     return hive == RegistryHive::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
@@ -59,7 +70,7 @@ std::optional<std::string> TextIn(HKEY key, const std::wstring& name) {
         ERROR_SUCCESS)
         return std::nullopt;
     text.resize(std::wcslen(text.c_str()));
-    return Utf8(text);
+    return Usable(text);
 }
 
 std::vector<std::string> SubKeysIn(HKEY key) {
@@ -71,8 +82,10 @@ std::vector<std::string> SubKeysIn(HKEY key) {
             ::RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_NO_MORE_ITEMS)
             break;
-        if (result == ERROR_SUCCESS)
-            names.push_back(Utf8(std::wstring_view(name, length)));
+        if (result != ERROR_SUCCESS)
+            continue;
+        if (std::optional<std::string> usable = Usable(std::wstring_view(name, length)))
+            names.push_back(std::move(*usable));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -115,7 +128,7 @@ std::optional<std::string> RealPath(const std::string& path) {
         real = L"\\\\" + real.substr(8);
     else if (real.rfind(L"\\\\?\\", 0) == 0)
         real = real.substr(4);
-    return Utf8(real);
+    return Usable(real);
 }
 
 std::vector<std::string> SubFolders(const std::string& folder) {
@@ -128,8 +141,10 @@ std::vector<std::string> SubFolders(const std::string& folder) {
         return names;
     do {
         const std::wstring_view name = entry.cFileName;
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
-            names.push_back(Utf8(name));
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
+            continue;
+        if (std::optional<std::string> usable = Usable(name))
+            names.push_back(std::move(*usable));
     } while (::FindNextFileW(find, &entry));
     ::FindClose(find);
     std::sort(names.begin(), names.end());
@@ -216,7 +231,8 @@ std::vector<std::string> ProgramFilesFolders() {
         if (std::find(seen.begin(), seen.end(), key) != seen.end())
             continue;
         seen.push_back(key);
-        folders.push_back(Utf8(folder));
+        if (std::optional<std::string> usable = Usable(folder))
+            folders.push_back(std::move(*usable));
     }
     return folders;
 }
