@@ -350,8 +350,9 @@ std::vector<TRoot> RootsOf(const std::string& home) {
 
 std::vector<TSteamLibrary> SteamLibraries(const std::string& home) {
     std::vector<TSteamLibrary> libraries;
+    std::vector<TRoot> roots = RootsOf(home);
     std::unique_lock<std::mutex> hold(Workers().lock);
-    const TSearch search = Search(hold, RootsOf(home), std::nullopt, Done);
+    const TSearch search = Search(hold, std::move(roots), std::nullopt, Done);
     ForEachLibrary(search, [&](const TLibraryAnswer& library, SteamClient client) {
         libraries.push_back({*library.real, client});
     });
@@ -360,8 +361,9 @@ std::vector<TSteamLibrary> SteamLibraries(const std::string& home) {
 
 std::vector<TFoundCopy> FindSteamGames(const std::string& home, const Deadline& deadline) {
     std::vector<TFoundCopy> copies;
+    std::vector<TRoot> roots = RootsOf(home);
     std::unique_lock<std::mutex> hold(Workers().lock);
-    const TSearch search = Search(hold, RootsOf(home), deadline, Done);
+    const TSearch search = Search(hold, std::move(roots), deadline, Done);
     std::set<std::string> seen;
     ForEachLibrary(search, [&](const TLibraryAnswer& library, SteamClient client) {
         for (const TGameFolder& game : library.games) {
@@ -378,6 +380,8 @@ std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string
     const std::string base = WithoutTrailingSlashes(home);
     if (!Usable(base))
         return std::nullopt;
+    // The registry is read before the workers' lock is taken.
+    std::vector<TRoot> roots = RootsOf(base);
     TWorkers& workers = Workers();
     std::unique_lock<std::mutex> hold(workers.lock);
     // The game's own disk may not answer either.
@@ -387,9 +391,9 @@ std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string
                 platform::RealPath(platform::GamePath(executable));
             Report([&] { answer.real = real; });
         });
-    const TSearch search = Search(hold, RootsOf(base), deadline, [](const TLibraryAnswer& library) {
-        return library.resolved || library.done;
-    });
+    const TSearch search =
+        Search(hold, std::move(roots), deadline,
+               [](const TLibraryAnswer& library) { return library.resolved || library.done; });
     while (!game->done) {
         if (!deadline)
             workers.changed.wait(hold);
