@@ -40,7 +40,7 @@ class ErrorCodes : public TempFolder {
         WriteBytes(root / "file", "old");
         platform::File file =
             platform::OpenExisting((root / "file").string(), platform::Access::ReadWrite);
-        faults::Arm(faults::Op::SystemWrite, error);
+        faults::Arm({faults::Op::SystemWrite, "file"}, error);
         return CodeOf([&] { platform::Write(file, "new", 3); });
     }
 };

@@ -122,7 +122,8 @@ TEST_F(MapList, AFailedReadKeepsTheEntriesBeforeIt) {
     while (bytes.size() < 200 * 1024)
         bytes += "cor#";
     WriteList(bytes);
-    faults::Arm(faults::Op::Read, 5, 1);
+    // A read past the first block.
+    faults::Arm({faults::Op::Read, "data/list.bft", false, 64 * 1024}, 5);
     Entries entries;
     EXPECT_EQ(LoadFailing(entries), 5);
     EXPECT_FALSE(entries.empty());
@@ -132,7 +133,7 @@ TEST_F(MapList, AFailedReadKeepsTheEntriesBeforeIt) {
 
 TEST_F(MapList, AFailedCloseIsReported) {
     WriteList("cor#");
-    faults::Arm(faults::Op::Close, 101);
+    faults::Arm({faults::Op::Close, "data/list.bft"}, 101);
     Entries entries;
     EXPECT_EQ(LoadFailing(entries), 101);
     EXPECT_EQ(entries, Entries{"cor"});

@@ -28,6 +28,7 @@ namespace {
 using installer::MissionPatchOffset;
 using installer::State;
 namespace faults = installer::platform::faults;
+using faults::Op;
 
 std::string RecordText(const char* entry) {
     const auto record = installer::RecordForEntry(entry);
@@ -216,10 +217,23 @@ TEST_F(MakeAndRestore, AnUnknownHomeNeverBecomesTheRoot) {
     ExpectGameUntouched(oldGameBytes);
 }
 
+// The sites of the faults, by the ends of their files' paths.
+constexpr const char* kTemplateSite = "new/mission.lvl";
+constexpr const char* kDefaultSite = "old/mission.lvl";
+constexpr const char* kGameSite = "_lvl_pc/mission.lvl";
+constexpr const char* kKeptSite = "mission.lvl.before-tamarvell";
+
+faults::Site At(faults::Op op, const char* file) {
+    return {op, file};
+}
+// On the temporary file that is to replace file.
+faults::Site TempOf(faults::Op op, const char* file) {
+    return {op, file, true};
+}
+
 struct FaultCase {
     const char* name;
-    faults::Op op;
-    int skip; // calls of op that succeed before the failing one
+    faults::Site site;
     bool make;
     std::vector<int> bar = {50}; // the positions the bar took before the failure
 };
@@ -233,13 +247,15 @@ class InjectedFault : public MakeAndRestore, public ::testing::WithParamInterfac
 TEST_P(InjectedFault, ShowsItsCodeAndLeavesTheGameFileAsItWas) {
     const FaultCase& c = GetParam();
     for (bool gameFileBefore : {true, false}) {
+        // Faults after keeping leave a kept original: each round starts without one.
+        fs::remove(keptFile());
         if (gameFileBefore)
             WithOldGameFile();
         else
             fs::remove(gameFile());
         ChooseTheGame();
         bar.positions.clear();
-        faults::Arm(c.op, 101, c.skip);
+        faults::Arm(c.site, 101);
         int code = 0;
         const std::string error = ErrorOf([&] { c.make ? Make("kas") : Restore(); }, &code);
         EXPECT_EQ(error, "Disk full");
@@ -250,30 +266,29 @@ TEST_P(InjectedFault, ShowsItsCodeAndLeavesTheGameFileAsItWas) {
     }
 }
 
-// Make opens the template twice (patch, copy); Restore opens the default copy once. Where the
-// game file exists, the faults land in keeping it, which comes first.
+// Each case with and without a game file; where there is one, it is kept first.
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, InjectedFault,
-    ::testing::Values(FaultCase{"MakeOpenTemplate", faults::Op::Open, 0, true},
-                      FaultCase{"MakeTemplateSize", faults::Op::Size, 0, true},
-                      FaultCase{"MakeSeek", faults::Op::Seek, 0, true},
-                      FaultCase{"MakeWrite", faults::Op::Write, 0, true},
-                      FaultCase{"MakeCloseTemplate", faults::Op::Close, 0, true},
-                      FaultCase{"MakeOpenCopySource", faults::Op::Open, 1, true},
-                      FaultCase{"MakeCreateTemp", faults::Op::CreateTemp, 0, true},
-                      FaultCase{"MakeReadSource", faults::Op::Read, 0, true},
-                      FaultCase{"MakeCopyData", faults::Op::CopyData, 1, true},
-                      FaultCase{"MakeFlush", faults::Op::Flush, 0, true},
-                      FaultCase{"MakeCloseTemp", faults::Op::Close, 2, true},
-                      FaultCase{"MakeRename", faults::Op::Rename, 0, true},
+    ::testing::Values(FaultCase{"MakeOpenTemplate", At(Op::OpenToWrite, kTemplateSite), true},
+                      FaultCase{"MakeTemplateSize", At(Op::Size, kTemplateSite), true},
+                      FaultCase{"MakeSeek", At(Op::Seek, kTemplateSite), true},
+                      FaultCase{"MakeWrite", At(Op::Write, kTemplateSite), true},
+                      FaultCase{"MakeCloseTemplate", At(Op::Close, kTemplateSite), true},
+                      FaultCase{"MakeOpenCopySource", At(Op::Open, kTemplateSite), true},
+                      FaultCase{"MakeCreateTemp", TempOf(Op::CreateTemp, kGameSite), true},
+                      FaultCase{"MakeReadSource", At(Op::Read, kTemplateSite), true},
+                      FaultCase{"MakeCopyData", TempOf(Op::CopyData, kGameSite), true},
+                      FaultCase{"MakeFlush", TempOf(Op::Flush, kGameSite), true},
+                      FaultCase{"MakeCloseTemp", TempOf(Op::Close, kGameSite), true},
+                      FaultCase{"MakeRename", TempOf(Op::Rename, kGameSite), true},
                       // Restore checks its source before the bar moves.
-                      FaultCase{"RestoreOpenDefault", faults::Op::Open, 0, false, {}},
-                      FaultCase{"RestoreDefaultSize", faults::Op::Size, 0, false, {}},
-                      FaultCase{"RestoreCreateTemp", faults::Op::CreateTemp, 0, false},
-                      FaultCase{"RestoreReadSource", faults::Op::Read, 0, false},
-                      FaultCase{"RestoreFlush", faults::Op::Flush, 0, false},
-                      FaultCase{"RestoreCloseTemp", faults::Op::Close, 1, false},
-                      FaultCase{"RestoreRename", faults::Op::Rename, 0, false}),
+                      FaultCase{"RestoreOpenDefault", At(Op::Open, kDefaultSite), false, {}},
+                      FaultCase{"RestoreDefaultSize", At(Op::Size, kDefaultSite), false, {}},
+                      FaultCase{"RestoreCreateTemp", TempOf(Op::CreateTemp, kGameSite), false},
+                      FaultCase{"RestoreReadSource", At(Op::Read, kDefaultSite), false},
+                      FaultCase{"RestoreFlush", TempOf(Op::Flush, kGameSite), false},
+                      FaultCase{"RestoreCloseTemp", TempOf(Op::Close, kGameSite), false},
+                      FaultCase{"RestoreRename", TempOf(Op::Rename, kGameSite), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MakeAndRestore, TheFirstReplacementKeepsTheGameFileAndNothingChangesItAfterwards) {
@@ -482,8 +497,7 @@ TEST_F(MakeAndRestore, LeftoversOfAKilledRunGoButNothingElse) {
 
 struct KeepFaultCase {
     const char* name;
-    faults::Op op;
-    int skip;
+    faults::Site site;
     bool make;
     bool kept; // the fault comes after keeping: the kept original is whole
 };
@@ -499,7 +513,7 @@ TEST_P(FaultAroundKeeping, LeavesTheGameFileAndAKeptOriginalOnlyWhole) {
     const KeepFaultCase& c = GetParam();
     WithOldGameFile();
     ChooseTheGame();
-    faults::Arm(c.op, 101, c.skip);
+    faults::Arm(c.site, 101);
     int code = 0;
     EXPECT_EQ(ErrorOf([&] { c.make ? Make("kas") : Restore(); }, &code), "Disk full");
     EXPECT_EQ(code, 101);
@@ -513,27 +527,26 @@ TEST_P(FaultAroundKeeping, LeavesTheGameFileAndAKeptOriginalOnlyWhole) {
     }
 }
 
-// Make: the template is opened, then the copy source, then the game file to keep it; closed:
-// the template, the game file, the kept copy, then the install's source and temporary file.
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, FaultAroundKeeping,
-    ::testing::Values(KeepFaultCase{"MakeOpenGameFile", faults::Op::Open, 2, true, false},
-                      KeepFaultCase{"MakeKeepTemp", faults::Op::CreateTemp, 0, true, false},
-                      KeepFaultCase{"MakeKeepRead", faults::Op::Read, 0, true, false},
-                      KeepFaultCase{"MakeKeepCopy", faults::Op::CopyData, 0, true, false},
-                      KeepFaultCase{"MakeKeepCloseSource", faults::Op::Close, 1, true, false},
-                      KeepFaultCase{"MakeKeepFlush", faults::Op::Flush, 0, true, false},
-                      KeepFaultCase{"MakeKeepCloseTemp", faults::Op::Close, 2, true, false},
-                      KeepFaultCase{"MakeKeepRename", faults::Op::Rename, 0, true, false},
-                      KeepFaultCase{"MakeInstallTemp", faults::Op::CreateTemp, 1, true, true},
-                      KeepFaultCase{"MakeInstallFlush", faults::Op::Flush, 1, true, true},
-                      KeepFaultCase{"MakeInstallCloseTemp", faults::Op::Close, 4, true, true},
-                      KeepFaultCase{"MakeInstallRename", faults::Op::Rename, 1, true, true},
-                      KeepFaultCase{"RestoreOpenGameFile", faults::Op::Open, 1, false, false},
-                      KeepFaultCase{"RestoreKeepTemp", faults::Op::CreateTemp, 0, false, false},
-                      KeepFaultCase{"RestoreKeepRename", faults::Op::Rename, 0, false, false},
-                      KeepFaultCase{"RestoreInstallTemp", faults::Op::CreateTemp, 1, false, true},
-                      KeepFaultCase{"RestoreInstallRename", faults::Op::Rename, 1, false, true}),
+    ::testing::Values(
+        KeepFaultCase{"MakeOpenGameFile", At(Op::Open, kGameSite), true, false},
+        KeepFaultCase{"MakeKeepTemp", TempOf(Op::CreateTemp, kKeptSite), true, false},
+        KeepFaultCase{"MakeKeepRead", At(Op::Read, kGameSite), true, false},
+        KeepFaultCase{"MakeKeepCopy", TempOf(Op::CopyData, kKeptSite), true, false},
+        KeepFaultCase{"MakeKeepCloseSource", At(Op::Close, kGameSite), true, false},
+        KeepFaultCase{"MakeKeepFlush", TempOf(Op::Flush, kKeptSite), true, false},
+        KeepFaultCase{"MakeKeepCloseTemp", TempOf(Op::Close, kKeptSite), true, false},
+        KeepFaultCase{"MakeKeepRename", TempOf(Op::Rename, kKeptSite), true, false},
+        KeepFaultCase{"MakeInstallTemp", TempOf(Op::CreateTemp, kGameSite), true, true},
+        KeepFaultCase{"MakeInstallFlush", TempOf(Op::Flush, kGameSite), true, true},
+        KeepFaultCase{"MakeInstallCloseTemp", TempOf(Op::Close, kGameSite), true, true},
+        KeepFaultCase{"MakeInstallRename", TempOf(Op::Rename, kGameSite), true, true},
+        KeepFaultCase{"RestoreOpenGameFile", At(Op::Open, kGameSite), false, false},
+        KeepFaultCase{"RestoreKeepTemp", TempOf(Op::CreateTemp, kKeptSite), false, false},
+        KeepFaultCase{"RestoreKeepRename", TempOf(Op::Rename, kKeptSite), false, false},
+        KeepFaultCase{"RestoreInstallTemp", TempOf(Op::CreateTemp, kGameSite), false, true},
+        KeepFaultCase{"RestoreInstallRename", TempOf(Op::Rename, kGameSite), false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -790,12 +790,13 @@ TEST_F(WindowTest, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
 }
 
 TEST_F(WindowTest, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
-    // The reader takes 64 KiB at a time; the second read fails.
+    // The reader takes 64 KiB at a time; a read past the first block fails.
     std::string list;
     for (int i = 0; i < 20000; ++i)
         list += "cor#";
     WriteBytes(root / "data" / "list.bft", list);
-    installer::platform::faults::Arm(installer::platform::faults::Op::Read, 5, 1);
+    installer::platform::faults::Arm(
+        {installer::platform::faults::Op::Read, "data/list.bft", false, 64 * 1024}, 5);
     Open();
 
     ASSERT_EQ(boxes.size(), 1u);

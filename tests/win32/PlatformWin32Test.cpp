@@ -152,28 +152,30 @@ TEST_F(Win32Platform, MissingFilesAndFoldersHaveTheSystemsCodes) {
 
 TEST_F(Win32Platform, AFullDiskIsDiskFullAndOtherWriteFailuresKeepTheSystemsCode) {
     namespace faults = installer::platform::faults;
-    // The first write is the record into the template, the second the copy's first block.
+    // The write of the record into the template, or the copy's into the kept original.
+    const faults::Site kTemplate{faults::Op::SystemWrite, "new/mission.lvl"};
+    const faults::Site kKept{faults::Op::SystemWrite, "mission.lvl.before-tamarvell", true};
     const struct {
         DWORD systemCode;
-        int skip;
+        faults::Site site;
         int code;
         const char* text;
     } cases[] = {
-        {ERROR_DISK_FULL, 0, 101, "Disk full"},
-        {ERROR_DISK_FULL, 1, 101, "Disk full"},
-        {ERROR_HANDLE_DISK_FULL, 1, 101, "Disk full"},
-        {ERROR_ACCESS_DENIED, 1, 5, "File access denied"},
-        {ERROR_IO_DEVICE, 1, 1117, "I/O error 1117"},
+        {ERROR_DISK_FULL, kTemplate, 101, "Disk full"},
+        {ERROR_DISK_FULL, kKept, 101, "Disk full"},
+        {ERROR_HANDLE_DISK_FULL, kKept, 101, "Disk full"},
+        {ERROR_ACCESS_DENIED, kKept, 5, "File access denied"},
+        {ERROR_IO_DEVICE, kKept, 1117, "I/O error 1117"},
     };
     WriteBytes(gameFile(), oldGameBytes);
     ChooseTheGame();
     for (const auto& c : cases) {
         WriteBytes(templateFile(), templateBytes);
-        faults::Arm(faults::Op::SystemWrite, static_cast<int>(c.systemCode), c.skip);
+        faults::Arm(c.site, static_cast<int>(c.systemCode));
         std::string text;
-        EXPECT_EQ(CodeOf([&] { Make(); }, &text), c.code) << c.systemCode << " " << c.skip;
+        EXPECT_EQ(CodeOf([&] { Make(); }, &text), c.code) << c.systemCode << " " << c.site.file;
         EXPECT_EQ(text, c.text);
-        if (c.skip == 0) {
+        if (!c.site.temp) {
             EXPECT_TRUE(ReadBytes(templateFile()) == templateBytes);
         }
         EXPECT_TRUE(ReadBytes(gameFile()) == oldGameBytes);
