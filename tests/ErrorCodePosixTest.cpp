@@ -35,7 +35,7 @@ int CodeOf(const std::function<void()>& run) {
     return 0;
 }
 
-class ErrorCodes : public TempFolder {
+class ErrorCodePosix : public TempFolder {
   protected:
     // The code a write reports when the system's write call fails with error.
     int CodeOfFailedWrite(int error) {
@@ -78,7 +78,7 @@ const struct {
     {"a link loop", {ELOOP}},
 };
 
-TEST_F(ErrorCodes, AnErrnoWithAWindowsCounterpartCarriesItsCode) {
+TEST_F(ErrorCodePosix, AnErrnoWithAWindowsCounterpartCarriesItsCode) {
     std::set<int> codes;
     for (const auto& c : kConditions) {
         const int code = CodeOfFailedWrite(c.errnos.front());
@@ -98,7 +98,7 @@ TEST_F(ErrorCodes, AnErrnoWithAWindowsCounterpartCarriesItsCode) {
     EXPECT_EQ(installer::IoErrorText(CodeOfFailedWrite(EIO)), "I/O error 1117");
 }
 
-TEST_F(ErrorCodes, AnyOtherErrnoCarriesACodeNoWindowsErrorUses) {
+TEST_F(ErrorCodePosix, AnyOtherErrnoCarriesACodeNoWindowsErrorUses) {
     std::set<int> counterparts;
     std::set<int> used;
     for (const auto& c : kConditions) {
@@ -122,7 +122,7 @@ TEST_F(ErrorCodes, AnyOtherErrnoCarriesACodeNoWindowsErrorUses) {
             << std::strerror(error);
 }
 
-TEST_F(ErrorCodes, RealFailuresCarryTheirWindowsCodes) {
+TEST_F(ErrorCodePosix, RealFailuresCarryTheirWindowsCodes) {
     fs::create_directories(root / "folder");
     WriteBytes(root / "source", "bytes");
     fs::create_symlink("loop", root / "loop");

@@ -77,7 +77,7 @@ std::vector<std::string> TempNames(const fs::path& folder) {
     return names;
 }
 
-class PosixInstall : public HomeAndGame {
+class MissionInstallPosix : public HomeAndGame {
   protected:
     void SetUp() override {
         HomeAndGame::SetUp();
@@ -94,7 +94,7 @@ class PosixInstall : public HomeAndGame {
     RecordingBar bar;
 };
 
-TEST_F(PosixInstall, FifosDevicesAndFoldersAreNamedAndNeverRead) {
+TEST_F(MissionInstallPosix, FifosDevicesAndFoldersAreNamedAndNeverRead) {
     WriteBytes(gameFile(), oldGameBytes);
     const struct {
         const char* kind;
@@ -141,7 +141,7 @@ TEST_F(PosixInstall, FifosDevicesAndFoldersAreNamedAndNeverRead) {
 
 // Two Tamarvell windows from one folder: one Make is held between its patch and its install
 // while the other patches the template with another map and installs it.
-TEST_F(PosixInstall, TwoMakesAtOnceEachInstallTheirOwnRecord) {
+TEST_F(MissionInstallPosix, TwoMakesAtOnceEachInstallTheirOwnRecord) {
     const fs::path otherGame = root / "other" / "BattlefrontII.exe";
     WriteBytes(otherGame, "MZ stand-in");
     const fs::path otherLevel = otherGame.parent_path() / "data" / "_lvl_pc";
@@ -185,7 +185,7 @@ TEST_F(PosixInstall, TwoMakesAtOnceEachInstallTheirOwnRecord) {
 }
 
 // A file size limit makes the write fail (EFBIG) instead of killing the process.
-TEST_F(PosixInstall, AFileSizeLimitIsDiskFullAndLeavesEverythingAsItWas) {
+TEST_F(MissionInstallPosix, AFileSizeLimitIsDiskFullAndLeavesEverythingAsItWas) {
     const struct {
         const char* name;
         bool make;
@@ -243,7 +243,7 @@ class SmallDisk {
     bool mounted_ = false;
 };
 
-TEST_F(PosixInstall, ARealFullDiskIsDiskFullAndLeavesEverythingAsItWas) {
+TEST_F(MissionInstallPosix, ARealFullDiskIsDiskFullAndLeavesEverythingAsItWas) {
     // The game file is about 1 MiB: room for it and less than one more copy, or for none.
     const struct {
         const char* name;
@@ -292,7 +292,7 @@ std::string ReadFast(const fs::path& path) {
 
 // A child runs Make and Restore over and over on a large template and is killed at random
 // moments: every kill leaves a whole file, old or new, and the next run cleans up.
-TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
+TEST_F(MissionInstallPosix, AKillAtAnyMomentLeavesAWholeGameFile) {
     constexpr std::size_t kSize = 16u << 20;
     templateBytes = Filler(kSize, 11);
     defaultBytes = Filler(kSize, 12);

@@ -77,7 +77,7 @@ struct Record {
     unsigned long long ignoredSignals = 0;
 };
 
-class LaunchTest : public ::testing::Test {
+class LaunchPosix : public ::testing::Test {
   protected:
     void SetUp() override {
         root = fs::temp_directory_path() /
@@ -172,7 +172,7 @@ class LaunchTest : public ::testing::Test {
     std::deque<ScopedEnvironment> environment_;
 };
 
-TEST_F(LaunchTest, NativeProgramStartsItselfInItsFolder) {
+TEST_F(LaunchPosix, NativeProgramStartsItselfInItsFolder) {
     const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
     WriteStandIn(game, "game");
 
@@ -186,7 +186,7 @@ TEST_F(LaunchTest, NativeProgramStartsItselfInItsFolder) {
     ExpectNoChildLeft();
 }
 
-TEST_F(LaunchTest, WindowsProgramStartsUnderWineWithItsPath) {
+TEST_F(LaunchPosix, WindowsProgramStartsUnderWineWithItsPath) {
     StandInOnPath("wine");
     const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
     WriteFile(game, std::string("MZ\x90\0\3\0\0\0", 8), kPlain);
@@ -201,7 +201,7 @@ TEST_F(LaunchTest, WindowsProgramStartsUnderWineWithItsPath) {
     ExpectNoChildLeft();
 }
 
-TEST_F(LaunchTest, ACommandsEnvironmentAdditionsReachTheGameAlone) {
+TEST_F(LaunchPosix, ACommandsEnvironmentAdditionsReachTheGameAlone) {
     const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
     WriteStandIn(game, "game");
     const ScopedEnvironment ours("WINEPREFIX", "/ours");
@@ -231,7 +231,7 @@ TEST_F(LaunchTest, ACommandsEnvironmentAdditionsReachTheGameAlone) {
     EXPECT_STREQ(std::getenv("WINEPREFIX"), "/ours");
 }
 
-TEST_F(LaunchTest, SteamCopyIsStartedBySteamOrElseThroughXdgOpen) {
+TEST_F(LaunchPosix, SteamCopyIsStartedBySteamOrElseThroughXdgOpen) {
     // The Steam library's folder is matched without regard to case or separator.
     const fs::path folder = root / "Steam" / "SteamApps" / "Common" / "SWBF2" / "GameData";
     const std::string typed =
@@ -264,7 +264,7 @@ TEST_F(LaunchTest, SteamCopyIsStartedBySteamOrElseThroughXdgOpen) {
     }
 }
 
-TEST_F(LaunchTest, PathWithShellCharactersStartsExactlyThatFile) {
+TEST_F(LaunchPosix, PathWithShellCharactersStartsExactlyThatFile) {
     StandInOnPath("wine");
     const fs::path folder = root / "odd 'dir' \"x\"; cd ..";
     const std::string name = "Battlefront $(touch pwned); touch pwned2 `touch pwned3` & x.exe";
@@ -298,7 +298,7 @@ TEST_F(LaunchTest, PathWithShellCharactersStartsExactlyThatFile) {
             << "a shell ran: " << entry.path();
 }
 
-TEST_F(LaunchTest, NothingThatCanStartItIsAnErrorNamingTheFile) {
+TEST_F(LaunchPosix, NothingThatCanStartItIsAnErrorNamingTheFile) {
     const fs::path folder = root / "Games" / "GameData";
     struct Case {
         const char* label;
@@ -347,7 +347,7 @@ TEST_F(LaunchTest, NothingThatCanStartItIsAnErrorNamingTheFile) {
     }
 }
 
-TEST_F(LaunchTest, GameStartsWithTheFileSizeSignalAtItsDefault) {
+TEST_F(LaunchPosix, GameStartsWithTheFileSizeSignalAtItsDefault) {
     // Tamarvell ignores it, so that a file size limit fails a write instead of ending it; the
     // game must not inherit that.
     struct sigaction previous = {};
@@ -368,7 +368,7 @@ TEST_F(LaunchTest, GameStartsWithTheFileSizeSignalAtItsDefault) {
     ExpectNoChildLeft();
 }
 
-TEST_F(LaunchTest, SteamCopyStartsThroughTheSteamThatIsThere) {
+TEST_F(LaunchPosix, SteamCopyStartsThroughTheSteamThatIsThere) {
     const fs::path folder = root / "SteamLibrary" / "steamapps" / "common" / "SWBF2" / "GameData";
     const fs::path game = folder / "BattlefrontII.exe";
     WriteFile(game, "MZ", kPlain);
@@ -459,7 +459,7 @@ TEST_F(LaunchTest, SteamCopyStartsThroughTheSteamThatIsThere) {
     }
 }
 
-TEST_F(LaunchTest, LaunchAsksTheLibraryListsWhichSteamItIs) {
+TEST_F(LaunchPosix, LaunchAsksTheLibraryListsWhichSteamItIs) {
     const tamarvell::test::SteamHome steam(root);
     fs::create_directories(root / "home" / ".local" / "share" / "flatpak" / "app" /
                            "com.valvesoftware.Steam" / "current" / "active");

@@ -45,7 +45,7 @@ class Launcher : public ::testing::Test {
     fs::path sharedList;
 };
 
-TEST(PlayerFolder, FollowsTheXdgRules) {
+TEST_F(Launcher, PlayerFolderFollowsTheXdgRules) {
     struct Case {
         const char* xdgDataHome;
         const char* home;
@@ -63,7 +63,7 @@ TEST(PlayerFolder, FollowsTheXdgRules) {
     }
 }
 
-TEST(PlayerFolder, WithoutAnAbsoluteHomeSaysSo) {
+TEST_F(Launcher, PlayerFolderWithoutAnAbsoluteHomeSaysSo) {
     for (const char* home : {static_cast<const char*>(nullptr), "", "home/p"}) {
         SCOPED_TRACE(home == nullptr ? "unset" : home);
         const std::string error = ErrorOf([&] { launcher::PlayerFolder("relative", home); });

@@ -89,7 +89,7 @@ TEST_F(MapList, EntriesAcrossTheReadersBlocksAreWhole) {
     EXPECT_EQ(Load(), expected);
 }
 
-TEST(MapListReader, GivesTheSameEntriesWhateverThePieces) {
+TEST_F(MapList, TheReaderGivesTheSameEntriesWhateverThePieces) {
     using namespace std::string_literals;
     const std::string bytes =
         "cor#\r\ndag#x\0yz#"s + std::string(45, 'k') + "#a\rb\nc#" + "tail\x1a" + "kas#";

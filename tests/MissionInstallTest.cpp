@@ -46,7 +46,7 @@ std::vector<int> FullRun() {
     return positions;
 }
 
-class MakeAndRestore : public HomeAndGame {
+class MissionInstall : public HomeAndGame {
   protected:
     void Make(const char* entry) { installer::Make(std::string(entry), bar); }
     void Restore() { installer::Restore(bar); }
@@ -76,7 +76,7 @@ class MakeAndRestore : public HomeAndGame {
     RecordingBar bar;
 };
 
-TEST_F(MakeAndRestore, MakeWritesTheRecordAndInstallsTheTemplate) {
+TEST_F(MissionInstall, MakeWritesTheRecordAndInstallsTheTemplate) {
     WithOldGameFile();
     ChooseTheGame();
     Make("coruscant");
@@ -94,7 +94,7 @@ TEST_F(MakeAndRestore, MakeWritesTheRecordAndInstallsTheTemplate) {
     EXPECT_EQ(bar.positions, FullRun());
 }
 
-TEST_F(MakeAndRestore, ASecondMakeLeavesNoTraceOfTheFirst) {
+TEST_F(MissionInstall, ASecondMakeLeavesNoTraceOfTheFirst) {
     ChooseTheGame();
     Make("jabba's palace");
     EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "jab"));
@@ -103,7 +103,7 @@ TEST_F(MakeAndRestore, ASecondMakeLeavesNoTraceOfTheFirst) {
     EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "kas"));
 }
 
-TEST_F(MakeAndRestore, RestoreCopiesTheDefaultWithOrWithoutAGameFile) {
+TEST_F(MissionInstall, RestoreCopiesTheDefaultWithOrWithoutAGameFile) {
     ChooseTheGame();
     Restore();
     EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
@@ -120,7 +120,7 @@ TEST_F(MakeAndRestore, RestoreCopiesTheDefaultWithOrWithoutAGameFile) {
     EXPECT_EQ(ReadBytes(templateFile()), templateBytes);
 }
 
-TEST_F(MakeAndRestore, NothingHappensBeforeAGameIsChosen) {
+TEST_F(MissionInstall, NothingHappensBeforeAGameIsChosen) {
     WithOldGameFile();
     installer::ActivationReset();
     // The paths would all resolve; only the missing choice stops the work.
@@ -132,7 +132,7 @@ TEST_F(MakeAndRestore, NothingHappensBeforeAGameIsChosen) {
     ExpectGameUntouched(oldGameBytes);
 }
 
-TEST_F(MakeAndRestore, AReadOnlyGameFileStopsBothBeforeAnythingChanges) {
+TEST_F(MissionInstall, AReadOnlyGameFileStopsBothBeforeAnythingChanges) {
     WithOldGameFile();
     fs::permissions(gameFile(),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -146,7 +146,7 @@ TEST_F(MakeAndRestore, AReadOnlyGameFileStopsBothBeforeAnythingChanges) {
     ExpectGameUntouched(oldGameBytes);
 }
 
-TEST_F(MakeAndRestore, AnEntryWithoutAMissionIsRefusedBeforeAnythingChanges) {
+TEST_F(MissionInstall, AnEntryWithoutAMissionIsRefusedBeforeAnythingChanges) {
     WithOldGameFile();
     ChooseTheGame();
     const struct {
@@ -167,7 +167,7 @@ TEST_F(MakeAndRestore, AnEntryWithoutAMissionIsRefusedBeforeAnythingChanges) {
     }
 }
 
-TEST_F(MakeAndRestore, MissingSourcesHaveTheirCodesAndLeaveTheGameFile) {
+TEST_F(MissionInstall, MissingSourcesHaveTheirCodesAndLeaveTheGameFile) {
     WithOldGameFile();
     ChooseTheGame();
     fs::remove(templateFile());
@@ -183,7 +183,7 @@ TEST_F(MakeAndRestore, MissingSourcesHaveTheirCodesAndLeaveTheGameFile) {
     ExpectGameUntouched(oldGameBytes);
 }
 
-TEST_F(MakeAndRestore, AMissingLevelFolderStopsBeforeTheTemplateChanges) {
+TEST_F(MissionInstall, AMissingLevelFolderStopsBeforeTheTemplateChanges) {
     fs::remove_all(root / "game" / "data");
     ChooseTheGame();
     int code = 0;
@@ -194,7 +194,7 @@ TEST_F(MakeAndRestore, AMissingLevelFolderStopsBeforeTheTemplateChanges) {
     EXPECT_EQ(ReadBytes(templateFile()), templateBytes);
 }
 
-TEST_F(MakeAndRestore, AShortTemplateIsNamedAndNotWritten) {
+TEST_F(MissionInstall, AShortTemplateIsNamedAndNotWritten) {
     WithOldGameFile();
     const std::string shortTemplate = templateBytes.substr(0, MissionPatchOffset + 25);
     WriteBytes(templateFile(), shortTemplate);
@@ -206,7 +206,7 @@ TEST_F(MakeAndRestore, AShortTemplateIsNamedAndNotWritten) {
     ExpectGameUntouched(oldGameBytes);
 }
 
-TEST_F(MakeAndRestore, AnUnknownHomeNeverBecomesTheRoot) {
+TEST_F(MissionInstall, AnUnknownHomeNeverBecomesTheRoot) {
     WithOldGameFile();
     ChooseTheGame();
     State().HomeDir.clear();
@@ -242,7 +242,7 @@ void PrintTo(const FaultCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class InjectedFault : public MakeAndRestore, public ::testing::WithParamInterface<FaultCase> {};
+class InjectedFault : public MissionInstall, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(InjectedFault, ShowsItsCodeAndLeavesTheGameFileAsItWas) {
     const FaultCase& c = GetParam();
@@ -268,7 +268,7 @@ TEST_P(InjectedFault, ShowsItsCodeAndLeavesTheGameFileAsItWas) {
 
 // Each case with and without a game file; where there is one, it is kept first.
 INSTANTIATE_TEST_SUITE_P(
-    EveryStep, InjectedFault,
+    MissionInstall, InjectedFault,
     ::testing::Values(FaultCase{"MakeOpenTemplate", At(Op::OpenToWrite, kTemplateSite), true},
                       FaultCase{"MakeTemplateSize", At(Op::Size, kTemplateSite), true},
                       FaultCase{"MakeSeek", At(Op::Seek, kTemplateSite), true},
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"RestoreRename", TempOf(Op::Rename, kGameSite), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MakeAndRestore, TheFirstReplacementKeepsTheGameFileAndNothingChangesItAfterwards) {
+TEST_F(MissionInstall, TheFirstReplacementKeepsTheGameFileAndNothingChangesItAfterwards) {
     WithOldGameFile();
     ChooseTheGame();
     Make("kashyyyk");
@@ -311,7 +311,7 @@ TEST_F(MakeAndRestore, TheFirstReplacementKeepsTheGameFileAndNothingChangesItAft
 
 // The step that makes the kept original never replaces one that appeared meanwhile (a second
 // Tamarvell, the player), whatever it is.
-TEST_F(MakeAndRestore, KeepingNeverReplacesWhatIsThere) {
+TEST_F(MissionInstall, KeepingNeverReplacesWhatIsThere) {
     WithOldGameFile();
     EXPECT_TRUE(installer::platform::CopyUnlessPresent(gameFile().string(), keptFile().string()));
     EXPECT_EQ(ReadBytes(keptFile()), oldGameBytes);
@@ -328,7 +328,7 @@ TEST_F(MakeAndRestore, KeepingNeverReplacesWhatIsThere) {
     EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
 }
 
-TEST_F(MakeAndRestore, AGameFolderWithoutAMissionFileGetsNoKeptOriginal) {
+TEST_F(MissionInstall, AGameFolderWithoutAMissionFileGetsNoKeptOriginal) {
     ChooseTheGame();
     Make("kashyyyk");
     EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
@@ -338,7 +338,7 @@ TEST_F(MakeAndRestore, AGameFolderWithoutAMissionFileGetsNoKeptOriginal) {
     EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
 }
 
-TEST_F(MakeAndRestore, WithoutADefaultCopyRestoreBringsTheGamesOwnFileBack) {
+TEST_F(MissionInstall, WithoutADefaultCopyRestoreBringsTheGamesOwnFileBack) {
     const struct {
         const char* name;
         fs::path remove;
@@ -375,7 +375,7 @@ TEST_F(MakeAndRestore, WithoutADefaultCopyRestoreBringsTheGamesOwnFileBack) {
     }
 }
 
-TEST_F(MakeAndRestore, RestoreRefusesAShortSourceBeforeAnythingChanges) {
+TEST_F(MissionInstall, RestoreRefusesAShortSourceBeforeAnythingChanges) {
     const std::string shortBytes = defaultBytes.substr(0, MissionPatchOffset + 25);
     const struct {
         const char* name;
@@ -412,7 +412,7 @@ TEST_F(MakeAndRestore, RestoreRefusesAShortSourceBeforeAnythingChanges) {
     }
 }
 
-TEST_F(MakeAndRestore, AFolderWhereTheGameFileShouldBeIsAccessDenied) {
+TEST_F(MissionInstall, AFolderWhereTheGameFileShouldBeIsAccessDenied) {
     fs::create_directories(gameFile());
     ChooseTheGame();
     int code = 0;
@@ -469,7 +469,7 @@ class HeldFile {
     bool held_ = false;
 };
 
-TEST_F(MakeAndRestore, LeftoversOfAKilledRunGoButNothingElse) {
+TEST_F(MissionInstall, LeftoversOfAKilledRunGoButNothingElse) {
     WithOldGameFile();
     ChooseTheGame();
     for (bool make : {true, false}) {
@@ -506,7 +506,7 @@ void PrintTo(const KeepFaultCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class FaultAroundKeeping : public MakeAndRestore,
+class FaultAroundKeeping : public MissionInstall,
                            public ::testing::WithParamInterface<KeepFaultCase> {};
 
 TEST_P(FaultAroundKeeping, LeavesTheGameFileAndAKeptOriginalOnlyWhole) {
@@ -528,7 +528,7 @@ TEST_P(FaultAroundKeeping, LeavesTheGameFileAndAKeptOriginalOnlyWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EveryStep, FaultAroundKeeping,
+    MissionInstall, FaultAroundKeeping,
     ::testing::Values(
         KeepFaultCase{"MakeOpenGameFile", At(Op::Open, kGameSite), true, false},
         KeepFaultCase{"MakeKeepTemp", TempOf(Op::CreateTemp, kKeptSite), true, false},

@@ -16,7 +16,7 @@ namespace {
 
 using Entries = std::vector<std::string>;
 
-TEST(ApplicationTitle, IsTheFileNameCutAtTheFirstDotInLowerCaseButTheFirst) {
+TEST(WindowRules, ApplicationTitleIsTheFileNameCutAtTheFirstDotInLowerCaseButTheFirst) {
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\Games\\Tamarvell\\Tamarvell.exe", "Tamarvell"},
         {"C:\\x\\TAMARVELL.EXE", "Tamarvell"},
@@ -32,7 +32,7 @@ TEST(ApplicationTitle, IsTheFileNameCutAtTheFirstDotInLowerCaseButTheFirst) {
         EXPECT_EQ(ui::ApplicationTitle(path), title) << path;
 }
 
-TEST(ErrorBoxText, AddsAPeriodOnlyAfterCharactersAboveIt) {
+TEST(WindowRules, ErrorBoxTextAddsAPeriodOnlyAfterCharactersAboveIt) {
     const std::pair<const char*, const char*> cases[] = {
         {"File not found", "File not found."},
         {"I/O error 32", "I/O error 32."},
@@ -49,7 +49,7 @@ TEST(ErrorBoxText, AddsAPeriodOnlyAfterCharactersAboveIt) {
         EXPECT_EQ(ui::ErrorBoxText(text), shown) << text;
 }
 
-TEST(RunHandler, ShowsWhatEveryThrowSaysOnceAndNothingWithoutOne) {
+TEST(WindowRules, RunHandlerShowsWhatEveryThrowSaysOnceAndNothingWithoutOne) {
     const struct {
         const char* label;
         std::function<void()> handler;
@@ -116,7 +116,7 @@ TEST(Layout, NamesEachControlOfAWindowsTableByItsLayoutName) {
     static_assert(ui::kEnabledByBrowse.front() == "B1" && ui::kEnabledByBrowse.back() == "C1");
 }
 
-TEST(SelectedEntry, IsTheEntryAtTheSelectionOrNone) {
+TEST(WindowRules, SelectedEntryIsTheEntryAtTheSelectionOrNone) {
     const Entries maps{"coruscant", "dagobah"};
     const struct {
         Entries entries;
@@ -133,7 +133,7 @@ TEST(SelectedEntry, IsTheEntryAtTheSelectionOrNone) {
     EXPECT_EQ(ui::FirstEntry(0), -1);
 }
 
-TEST(GuardDropDown, LeavesAnEntrySelectedAndShownExactly) {
+TEST(WindowRules, GuardDropDownLeavesAnEntrySelectedAndShownExactly) {
     const Entries maps{"coruscant", "dagobah", "kashyyyk"};
     const struct {
         const char* name;
@@ -159,7 +159,7 @@ TEST(GuardDropDown, LeavesAnEntrySelectedAndShownExactly) {
     }
 }
 
-TEST(AutoComplete, PicksTheFirstEntryThatBeginsWithTheTypedText) {
+TEST(WindowRules, AutoCompletePicksTheFirstEntryThatBeginsWithTheTypedText) {
     const Entries maps{"coruscant", "dagobah", "Kashyyyk", "kamino", "mos eisley", "mustafar"};
     const struct {
         const char* name;

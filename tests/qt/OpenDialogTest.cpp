@@ -37,7 +37,7 @@ int SavedSideBarWidth() {
     return settings.value("FileDialog/sidebarWidth").toInt();
 }
 
-class OpenDialogTest : public ::testing::Test {
+class OpenDialog : public ::testing::Test {
   protected:
     void SetUp() override {
         root = fs::temp_directory_path() /
@@ -72,7 +72,7 @@ class OpenDialogTest : public ::testing::Test {
     ui::qt::OpenDialogRequest request;
 };
 
-TEST_F(OpenDialogTest, WithPlacesItIsQtsOwnDialogShowingThemAfterItsUsualOnes) {
+TEST_F(OpenDialog, WithPlacesItIsQtsOwnDialogShowingThemAfterItsUsualOnes) {
     request.places = Places();
     QList<QUrl> usual;
     int usualWidth = 0;
@@ -118,7 +118,7 @@ TEST_F(OpenDialogTest, WithPlacesItIsQtsOwnDialogShowingThemAfterItsUsualOnes) {
     EXPECT_EQ(SavedSideBarWidth(), usualWidth);
 }
 
-TEST_F(OpenDialogTest, WithoutPlacesItIsTheDesktopsOwnWhereTheThemeHasOne) {
+TEST_F(OpenDialog, WithoutPlacesItIsTheDesktopsOwnWhereTheThemeHasOne) {
     ui::qt::TOpenDialog dialog(nullptr, request);
     Show(dialog);
     EXPECT_FALSE(dialog.testOption(QFileDialog::DontUseNativeDialog));

@@ -17,10 +17,10 @@ namespace {
 
 std::string disk; // the mounted folder, from the command line
 
-class FullDisk : public HomeAndGame {};
+class MissionInstallFullDisk : public HomeAndGame {};
 
 // The game file is about 1 MiB, the tmpfs 1536 KiB: room for it and less than one more copy.
-TEST_F(FullDisk, IsDiskFullAndLeavesEverythingAsItWas) {
+TEST_F(MissionInstallFullDisk, IsDiskFullAndLeavesEverythingAsItWas) {
     ASSERT_FALSE(disk.empty()) << "no tmpfs folder given: run through disk-full.sh";
     const struct {
         const char* name;

@@ -114,7 +114,7 @@ int Hold(const char* path) {
     return 0;
 }
 
-class Win32Platform : public HomeAndGame {
+class PlatformWin32 : public HomeAndGame {
   protected:
     void Make() { installer::Make(std::string("kashyyyk"), bar); }
     void Restore() { installer::Restore(bar); }
@@ -128,7 +128,7 @@ class Win32Platform : public HomeAndGame {
     RecordingBar bar;
 };
 
-TEST_F(Win32Platform, MissingFilesAndFoldersHaveTheSystemsCodes) {
+TEST_F(PlatformWin32, MissingFilesAndFoldersHaveTheSystemsCodes) {
     const std::string missingFolder = (root / "no" / "such" / "mission.lvl").string();
     const std::string missingFile = (root / "mission.lvl").string();
     const struct {
@@ -150,7 +150,7 @@ TEST_F(Win32Platform, MissingFilesAndFoldersHaveTheSystemsCodes) {
     EXPECT_EQ(Listing(root), (std::vector<std::string>{"data", "game"}));
 }
 
-TEST_F(Win32Platform, AFullDiskIsDiskFullAndOtherWriteFailuresKeepTheSystemsCode) {
+TEST_F(PlatformWin32, AFullDiskIsDiskFullAndOtherWriteFailuresKeepTheSystemsCode) {
     namespace faults = installer::platform::faults;
     // The write of the record into the template, or the copy's into the kept original.
     const faults::Site kTemplate{faults::Op::SystemWrite, "new/mission.lvl"};
@@ -183,7 +183,7 @@ TEST_F(Win32Platform, AFullDiskIsDiskFullAndOtherWriteFailuresKeepTheSystemsCode
     }
 }
 
-TEST_F(Win32Platform, AReadOnlyGameFileIsRefusedAndKept) {
+TEST_F(PlatformWin32, AReadOnlyGameFileIsRefusedAndKept) {
     WriteBytes(gameFile(), oldGameBytes);
     ASSERT_TRUE(::SetFileAttributesA(gameFile().string().c_str(), FILE_ATTRIBUTE_READONLY));
     ChooseTheGame();
@@ -200,7 +200,7 @@ TEST_F(Win32Platform, AReadOnlyGameFileIsRefusedAndKept) {
     ::SetFileAttributesA(gameFile().string().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST_F(Win32Platform, ATemplateHeldWithoutSharingStopsMake) {
+TEST_F(PlatformWin32, ATemplateHeldWithoutSharingStopsMake) {
     WriteBytes(gameFile(), oldGameBytes);
     ChooseTheGame();
     const HANDLE held = ::CreateFileA(templateFile().string().c_str(), GENERIC_READ, 0, nullptr,
@@ -214,7 +214,7 @@ TEST_F(Win32Platform, ATemplateHeldWithoutSharingStopsMake) {
     ExpectUnchanged();
 }
 
-TEST_F(Win32Platform, AGameFileHeldByTheRunningGameIsKept) {
+TEST_F(PlatformWin32, AGameFileHeldByTheRunningGameIsKept) {
     WriteBytes(gameFile(), oldGameBytes);
     ChooseTheGame();
     {
@@ -235,7 +235,7 @@ TEST_F(Win32Platform, AGameFileHeldByTheRunningGameIsKept) {
     ExpectUnchanged();
 }
 
-TEST_F(Win32Platform, TheCurrentDirectoryIsTheSystemsOwn) {
+TEST_F(PlatformWin32, TheCurrentDirectoryIsTheSystemsOwn) {
     char expected[MAX_PATH * 2] = {};
     ASSERT_GT(::GetCurrentDirectoryA(sizeof expected, expected), 0u);
     EXPECT_EQ(platform::CurrentDirectory(), expected);
@@ -244,7 +244,7 @@ TEST_F(Win32Platform, TheCurrentDirectoryIsTheSystemsOwn) {
 }
 
 // The stand-in game writes its working directory to cwd.txt beside itself.
-TEST_F(Win32Platform, TheGameStartsInItsOwnFolder) {
+TEST_F(PlatformWin32, TheGameStartsInItsOwnFolder) {
     const fs::path game = root / "game" / "BattlefrontII.exe";
     fs::copy_file(FolderOf(ThisExecutable()) + "\\game_stand_in.exe", game,
                   fs::copy_options::overwrite_existing);
@@ -260,7 +260,7 @@ TEST_F(Win32Platform, TheGameStartsInItsOwnFolder) {
 
 // The stand-ins for a game that cannot start that Wine can give: the shell's own failure
 // values, each told in words with its number.
-TEST_F(Win32Platform, AGameThatCannotStartIsNamedWithTheReason) {
+TEST_F(PlatformWin32, AGameThatCannotStartIsNamedWithTheReason) {
     const fs::path notAProgram = root / "game" / "BattlefrontII.exe";
     WriteBytes(notAProgram, "not a program\r\n");
     const fs::path noProgram = root / "game" / "BattlefrontII.tamarvell-no-such-type";
@@ -322,10 +322,10 @@ void WriteLong(const std::string& path, const std::string& bytes) {
 
 // A game whose mission file's path is 259 characters, the longest the game can open: the
 // kept original beside it is longer than MAX_PATH, the temporary file never is.
-class LongGamePath : public Win32Platform {
+class PlatformWin32LongPath : public PlatformWin32 {
   protected:
     void SetUp() override {
-        Win32Platform::SetUp();
+        PlatformWin32::SetUp();
         const std::size_t fixed =
             root.string().size() + 1 + std::strlen("\\data\\_lvl_pc\\mission.lvl");
         ASSERT_LT(fixed, 259u);
@@ -340,7 +340,7 @@ class LongGamePath : public Win32Platform {
     }
     void TearDown() override {
         ::DeleteFileW(LongForm(kept).c_str());
-        Win32Platform::TearDown();
+        PlatformWin32::TearDown();
     }
     fs::path level() const { return game / "data" / "_lvl_pc"; }
 
@@ -348,7 +348,7 @@ class LongGamePath : public Win32Platform {
     std::string gameFile, kept;
 };
 
-TEST_F(LongGamePath, MakeKeepsTheGameFileAndRestoreBringsItBack) {
+TEST_F(PlatformWin32LongPath, MakeKeepsTheGameFileAndRestoreBringsItBack) {
     ASSERT_EQ(installer::platform::GamePath(installer::GameMissionFile()), gameFile);
     Make();
     EXPECT_TRUE(ReadBytes(gameFile) == ReadBytes(templateFile()));
@@ -376,7 +376,7 @@ TEST_F(LongGamePath, MakeKeepsTheGameFileAndRestoreBringsItBack) {
     EXPECT_TRUE(ReadBytes(gameFile) == oldGameBytes);
 }
 
-TEST_F(LongGamePath, TheTemporaryFileIsNoLongerThanTheGameFile) {
+TEST_F(PlatformWin32LongPath, TheTemporaryFileIsNoLongerThanTheGameFile) {
     {
         installer::platform::detail::TempFile temp(gameFile);
         std::vector<std::string> names = Listing(level());
@@ -393,7 +393,7 @@ TEST_F(LongGamePath, TheTemporaryFileIsNoLongerThanTheGameFile) {
               (std::vector<std::string>{"mission.lvl", "mission.lvl.before-tamarvell"}));
 }
 
-TEST_F(Win32Platform, ADeviceIsNamedAndNeverRead) {
+TEST_F(PlatformWin32, ADeviceIsNamedAndNeverRead) {
     try {
         platform::OpenExisting("NUL", platform::Access::Read);
         ADD_FAILURE() << "opened";
