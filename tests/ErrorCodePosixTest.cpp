@@ -27,12 +27,9 @@ namespace faults = installer::platform::faults;
 
 // The code of the IoError that run throws (0: none).
 int CodeOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const installer::IoError& error) {
-        return error.code();
-    }
-    return 0;
+    int code = 0;
+    ErrorOf(run, &code);
+    return code;
 }
 
 class ErrorCodePosix : public TempFolder {

@@ -45,7 +45,8 @@ TEST_F(GamePathMixedCase, ResolvesEachComponentToItsOnlyCaseInsensitiveMatch) {
         {"\\twice\\a", "/twice/a"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(installer::platform::GamePath(Win(c.spelled)), game.string() + c.resolved) << c.spelled;
+        EXPECT_EQ(installer::platform::GamePath(Win(c.spelled)), game.string() + c.resolved)
+            << c.spelled;
 }
 
 TEST_F(GamePathMixedCase, MakeReplacesTheGamesOwnFile) {

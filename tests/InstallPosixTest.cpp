@@ -54,14 +54,10 @@ std::string Quoted(const std::string& text) {
 int CodeInChild(const std::function<void()>& run) {
     const pid_t child = ::fork();
     if (child == 0) {
-        try {
-            run();
-        } catch (const installer::IoError& error) {
-            ::_exit(error.code() & 0xff);
-        } catch (...) {
-            ::_exit(250);
-        }
-        ::_exit(0);
+        int code = 0;
+        if (ErrorOf(run, &code).empty())
+            ::_exit(0);
+        ::_exit(code != 0 ? code & 0xff : 250);
     }
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);

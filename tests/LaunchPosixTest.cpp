@@ -31,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using installer::SteamClient;
+using tamarvell::test::ErrorOf;
 using tamarvell::test::ScopedEnvironment;
 
 // Starts executable as Launch starts a copy that steam lists (Unknown: one chosen by hand).
@@ -77,11 +78,10 @@ struct Record {
     unsigned long long ignoredSignals = 0;
 };
 
-class LaunchPosix : public ::testing::Test {
+class LaunchPosix : public tamarvell::test::ScratchFolder {
   protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("tamarvell-launch-" + std::to_string(std::random_device{}()));
+        ScratchFolder::SetUp();
         fs::create_directories(root / "bin");
         fs::create_directories(root / "records");
         previousPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -96,8 +96,7 @@ class LaunchPosix : public ::testing::Test {
     void TearDown() override {
         environment_.clear();
         ::setenv("PATH", previousPath_.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        ScratchFolder::TearDown();
     }
 
     // A shell script that records how it was started under records/<name>, written
@@ -164,8 +163,6 @@ class LaunchPosix : public ::testing::Test {
         EXPECT_EQ(record.stdinTarget, "/dev/null");
         EXPECT_NE(record.session, ::getsid(0)) << "the game shares Tamarvell's session";
     }
-
-    fs::path root;
 
   private:
     std::string previousPath_;
@@ -319,32 +316,18 @@ TEST_F(LaunchPosix, NothingThatCanStartItIsAnErrorNamingTheFile) {
         const fs::path game = folder / (std::string(c.label) + ".exe");
         if (!c.contents.empty())
             WriteFile(game, c.contents, c.mode);
-        try {
-            StartGame(game.string(), nullptr);
-            ADD_FAILURE() << "nothing was reported";
-        } catch (const installer::InstallError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Tamarvell could not start \"" + game.string() + "\": " + c.expectedReason);
-        }
+        EXPECT_EQ(ErrorOf([&] { StartGame(game.string(), nullptr); }),
+                  "Tamarvell could not start \"" + game.string() + "\": " + c.expectedReason);
         ExpectNoChildLeft();
     }
 
     const fs::path steamGame = root / "steamapps" / "common" / "x" / "BattlefrontII.exe";
     WriteFile(steamGame, "MZ", kPlain);
-    try {
-        StartGame(steamGame.string(), nullptr);
-        ADD_FAILURE() << "nothing was reported";
-    } catch (const installer::InstallError& error) {
-        EXPECT_EQ(std::string(error.what()), "Tamarvell could not start \"" + steamGame.string() +
-                                                 "\": neither Steam nor xdg-open is installed");
-    }
-    try {
-        StartGame(folder.string(), nullptr);
-        ADD_FAILURE() << "a folder was started";
-    } catch (const installer::InstallError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Tamarvell could not start \"" + folder.string() + "\": it is not a file");
-    }
+    EXPECT_EQ(ErrorOf([&] { StartGame(steamGame.string(), nullptr); }),
+              "Tamarvell could not start \"" + steamGame.string() +
+                  "\": neither Steam nor xdg-open is installed");
+    EXPECT_EQ(ErrorOf([&] { StartGame(folder.string(), nullptr); }),
+              "Tamarvell could not start \"" + folder.string() + "\": it is not a file");
 }
 
 TEST_F(LaunchPosix, GameStartsWithTheFileSizeSignalAtItsDefault) {
@@ -435,14 +418,9 @@ TEST_F(LaunchPosix, SteamCopyStartsThroughTheSteamThatIsThere) {
         }
 
         if (!c.started) {
-            try {
-                StartGame(game.string(), nullptr, c.client);
-                ADD_FAILURE() << "nothing was reported";
-            } catch (const installer::InstallError& error) {
-                EXPECT_EQ(std::string(error.what()),
-                          "Tamarvell could not start \"" + game.string() +
-                              "\": neither Steam nor xdg-open is installed");
-            }
+            EXPECT_EQ(ErrorOf([&] { StartGame(game.string(), nullptr, c.client); }),
+                      "Tamarvell could not start \"" + game.string() +
+                          "\": neither Steam nor xdg-open is installed");
             ExpectNoChildLeft();
             continue;
         }

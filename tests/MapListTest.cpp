@@ -24,13 +24,15 @@ class MapList : public TempFolder {
 
     // The code of the IoError that Load throws, with the entries it added before.
     int LoadFailing(Entries& entries) {
-        try {
-            installer::LoadMapList([&](const std::string& entry) { entries.push_back(entry); });
-        } catch (const installer::IoError& error) {
-            return error.code();
-        }
-        ADD_FAILURE() << "no IoError";
-        return 0;
+        int code = 0;
+        ErrorOf(
+            [&] {
+                installer::LoadMapList([&](const std::string& entry) { entries.push_back(entry); });
+            },
+            &code);
+        if (code == 0)
+            ADD_FAILURE() << "no IoError";
+        return code;
     }
 };
 

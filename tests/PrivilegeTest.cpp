@@ -28,14 +28,10 @@ int CodeAsUnprivileged(const std::function<void()>& run) {
         if (::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             ::_exit(kCannotDrop);
-        try {
-            run();
-        } catch (const installer::IoError& error) {
-            ::_exit(error.code() & 0xff);
-        } catch (...) {
-            ::_exit(kOtherError);
-        }
-        ::_exit(kNoError);
+        int code = 0;
+        if (ErrorOf(run, &code).empty())
+            ::_exit(kNoError);
+        ::_exit(code != 0 ? code & 0xff : kOtherError);
     }
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);

@@ -65,7 +65,8 @@ TEST_F(State, ChoosingAgainReplacesTheLevelFolderAndKeepsHome) {
     installer::ChooseGame(kPosix ? "/First/BattlefrontII.exe" : "C:\\First\\BattlefrontII.exe");
     EXPECT_TRUE(installer::State().GameChosen);
     installer::ChooseGame(kPosix ? "/Second/BattlefrontII.exe" : "E:\\Second\\BattlefrontII.exe");
-    EXPECT_EQ(installer::State().LevelDir, kPosix ? "/Second/data\\_lvl_pc\\" : "E:\\Second\\data\\_lvl_pc\\");
+    EXPECT_EQ(installer::State().LevelDir,
+              kPosix ? "/Second/data\\_lvl_pc\\" : "E:\\Second\\data\\_lvl_pc\\");
     EXPECT_EQ(installer::GameMissionFile(), kPosix ? "/Second/data\\_lvl_pc\\mission.lvl"
                                                    : "E:\\Second\\data\\_lvl_pc\\mission.lvl");
     EXPECT_EQ(installer::State().HomeDir, home);

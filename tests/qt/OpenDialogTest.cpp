@@ -37,11 +37,10 @@ int SavedSideBarWidth() {
     return settings.value("FileDialog/sidebarWidth").toInt();
 }
 
-class OpenDialog : public ::testing::Test {
+class OpenDialog : public tamarvell::test::ScratchFolder {
   protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("tamarvell-dialog-" + std::to_string(std::random_device{}()));
+        ScratchFolder::SetUp();
         for (const char* game : {"Star Wars Battlefront II Classic (2005)", "SWBF2"})
             tamarvell::test::WriteBytes(
                 root / "steamapps" / "common" / game / "GameData" / "BattlefrontII.exe", "MZ");
@@ -49,10 +48,6 @@ class OpenDialog : public ::testing::Test {
         request.filter = "Battlefront2ExecuteFile (BattlefrontII.exe)";
         request.initialDir = Text(root / "home");
         request.fileName = Text(root / "home" / "BattlefrontII.exe");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
 
     QList<QUrl> Places() const {
@@ -68,7 +63,6 @@ class OpenDialog : public ::testing::Test {
         QTest::qWait(50);
     }
 
-    fs::path root;
     ui::qt::OpenDialogRequest request;
 };
 

@@ -49,12 +49,13 @@ TEST_F(MissionInstallFullDisk, IsDiskFullAndLeavesEverythingAsItWas) {
         installer::ChooseGame((game / "BattlefrontII.exe").string());
         RecordingBar bar;
         int code = 0;
-        try {
-            c.make ? installer::Make(std::string("kashyyyk"), bar) : installer::Restore(bar);
-        } catch (const installer::IoError& error) {
-            code = error.code();
-            EXPECT_EQ(std::string(error.what()), "Disk full");
-        }
+        EXPECT_EQ(ErrorOf(
+                      [&] {
+                          c.make ? installer::Make(std::string("kashyyyk"), bar)
+                                 : installer::Restore(bar);
+                      },
+                      &code),
+                  "Disk full");
         EXPECT_EQ(code, 101);
         if (c.gameFile) {
             EXPECT_TRUE(ReadBytes(level / "mission.lvl") == oldGameBytes);

@@ -28,14 +28,11 @@ namespace platform = installer::platform;
 
 // The code of the IoError that run throws (0: none), with its text.
 int CodeOf(const std::function<void()>& run, std::string* text = nullptr) {
-    try {
-        run();
-    } catch (const installer::IoError& error) {
-        if (text)
-            *text = error.what();
-        return error.code();
-    }
-    return 0;
+    int code = 0;
+    const std::string error = ErrorOf(run, &code);
+    if (text && code != 0)
+        *text = error;
+    return code;
 }
 
 std::string ThisExecutable() {
@@ -280,13 +277,8 @@ TEST_F(PlatformWin32, AGameThatCannotStartIsNamedWithTheReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            installer::StartCopy(Chosen(c.file.string()), nullptr);
-            ADD_FAILURE() << "started";
-        } catch (const installer::InstallError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Tamarvell could not start \"" + c.file.string() + "\"" + c.reason);
-        }
+        EXPECT_EQ(ErrorOf([&] { installer::StartCopy(Chosen(c.file.string()), nullptr); }),
+                  "Tamarvell could not start \"" + c.file.string() + "\"" + c.reason);
     }
 }
 
@@ -365,13 +357,8 @@ TEST_F(PlatformWin32LongPath, MakeKeepsTheGameFileAndRestoreBringsItBack) {
     // A short kept original is named, and nothing changes.
     WriteLong(kept, "short");
     bar.positions.clear();
-    try {
-        Restore();
-        ADD_FAILURE() << "restored";
-    } catch (const installer::InstallError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "The mission file \"" + kept + "\" is too short to be a whole mission file");
-    }
+    EXPECT_EQ(ErrorOf([&] { Restore(); }),
+              "The mission file \"" + kept + "\" is too short to be a whole mission file");
     EXPECT_TRUE(bar.positions.empty());
     EXPECT_TRUE(ReadBytes(gameFile) == oldGameBytes);
 }
@@ -394,12 +381,8 @@ TEST_F(PlatformWin32LongPath, TheTemporaryFileIsNoLongerThanTheGameFile) {
 }
 
 TEST_F(PlatformWin32, ADeviceIsNamedAndNeverRead) {
-    try {
-        platform::OpenExisting("NUL", platform::Access::Read);
-        ADD_FAILURE() << "opened";
-    } catch (const installer::InstallError& error) {
-        EXPECT_EQ(std::string(error.what()), "\"NUL\" is a device, not a regular file");
-    }
+    EXPECT_EQ(ErrorOf([&] { platform::OpenExisting("NUL", platform::Access::Read); }),
+              "\"NUL\" is a device, not a regular file");
 }
 
 } // namespace
