@@ -358,7 +358,9 @@ TEST_F(PlatformWin32LongPath, MakeKeepsTheGameFileAndRestoreBringsItBack) {
     WriteLong(kept, "short");
     bar.positions.clear();
     EXPECT_EQ(ErrorOf([&] { Restore(); }),
-              "The mission file \"" + kept + "\" is too short to be a whole mission file");
+              std::string("\"").append(kept) +
+                  "\" is a file of 5 bytes, too short to be a whole mission file, where "
+                  "Tamarvell keeps the game's own mission file; move it away first");
     EXPECT_TRUE(bar.positions.empty());
     EXPECT_TRUE(ReadBytes(gameFile) == oldGameBytes);
 }
