@@ -45,7 +45,7 @@ struct Site {
     std::string file;
     // The site is on the temporary file that is to replace file, not on file itself.
     bool temp = false;
-    // Only a read that starts this many bytes or more into the file.
+    // Only once this many bytes of the file were read: a read past its first block.
     std::uint64_t from = 0;
 };
 
