@@ -69,7 +69,9 @@ class HoldingProcess {
         startup.hStdInput = stopRead;
         startup.hStdOutput = readyWrite;
         startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-        std::string command = "\"" + ThisExecutable() + "\" --hold \"" + path + "\"";
+        // Appended piece by piece: GCC 12 at -O3 warns of an overlap in the chain of operator+.
+        std::string command = "\"";
+        command.append(ThisExecutable()).append("\" --hold \"").append(path).append("\"");
         const BOOL started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
                                               nullptr, nullptr, &startup, &process_);
         ::CloseHandle(readyWrite);
@@ -357,10 +359,10 @@ TEST_F(PlatformWin32LongPath, MakeKeepsTheGameFileAndRestoreBringsItBack) {
     // A short kept original is named, and nothing changes.
     WriteLong(kept, "short");
     bar.positions.clear();
-    EXPECT_EQ(ErrorOf([&] { Restore(); }),
-              std::string("\"").append(kept) +
-                  "\" is a file of 5 bytes, too short to be a whole mission file, where "
-                  "Tamarvell keeps the game's own mission file; move it away first");
+    const std::string said = ErrorOf([&] { Restore(); });
+    EXPECT_EQ(said, std::string("\"").append(kept) +
+                        "\" is a file of 5 bytes, too short to be a whole mission file, where "
+                        "Tamarvell keeps the game's own mission file; move it away first");
     EXPECT_TRUE(bar.positions.empty());
     EXPECT_TRUE(ReadBytes(gameFile) == oldGameBytes);
 }
