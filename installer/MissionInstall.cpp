@@ -132,9 +132,9 @@ void Make(const std::optional<std::string>& selectedEntry, ProgressBar& bar) {
     const std::optional<TMissionRecord> record =
         selectedEntry ? RecordForEntry(*selectedEntry) : std::nullopt;
     if (!record) {
-        throw InstallError(selectedEntry
-                               ? "No mission is known for the map \"" + *selectedEntry + "\""
-                               : std::string("No map is selected"));
+        throw InstallError(selectedEntry ? "No mission is known for the map \"" +
+                                               platform::ShownText(*selectedEntry) + "\""
+                                         : std::string("No map is selected"));
     }
     bar.SetPosition(50);
     const std::string templateFile = TemplateFile();

@@ -79,7 +79,7 @@ struct ShownBox {
     ui::qt::ErrorBoxContent content;
 };
 
-class WindowTest : public tamarvell::test::HomeAndGame {
+class Unit1 : public tamarvell::test::HomeAndGame {
   protected:
     void SetUp() override {
         HomeAndGame::SetUp();
@@ -161,7 +161,7 @@ class WindowTest : public tamarvell::test::HomeAndGame {
 // The caption of every error box: the test program's own name, as the application title.
 const QString kTitle = "Tamarvellqttests";
 
-TEST_F(WindowTest, StartsWithOnlyBrowseThePathBoxAndTheBarsEnabled) {
+TEST_F(Unit1, StartsWithOnlyBrowseThePathBoxAndTheBarsEnabled) {
     Open();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(form->windowTitle(), "Tamarvell");
@@ -252,7 +252,7 @@ TEST_F(WindowTest, StartsWithOnlyBrowseThePathBoxAndTheBarsEnabled) {
     EXPECT_FALSE(installer::State().GameChosen);
 }
 
-TEST_F(WindowTest, ActivationResetRunsOnceAtTheStart) {
+TEST_F(Unit1, ActivationResetRunsOnceAtTheStart) {
     Open();
     Browse(game());
     const std::string levelDir = installer::State().LevelDir;
@@ -272,7 +272,7 @@ TEST_F(WindowTest, ActivationResetRunsOnceAtTheStart) {
               QString::fromStdString(game().string()));
 }
 
-TEST_F(WindowTest, CancelledBrowseChangesNothing) {
+TEST_F(Unit1, CancelledBrowseChangesNothing) {
     Open();
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
 
@@ -289,7 +289,7 @@ TEST_F(WindowTest, CancelledBrowseChangesNothing) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, ConfirmedBrowseShowsThePathSelectsTheFirstMapAndEnablesAll) {
+TEST_F(Unit1, ConfirmedBrowseShowsThePathSelectsTheFirstMapAndEnablesAll) {
     Open();
     Browse(game());
 
@@ -314,7 +314,7 @@ TEST_F(WindowTest, ConfirmedBrowseShowsThePathSelectsTheFirstMapAndEnablesAll) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, BrowseWithAnEmptyListEnablesButSelectsNothing) {
+TEST_F(Unit1, BrowseWithAnEmptyListEnablesButSelectsNothing) {
     WriteBytes(root / "data" / "list.bft", "");
     Open();
     Browse(game());
@@ -325,13 +325,15 @@ TEST_F(WindowTest, BrowseWithAnEmptyListEnablesButSelectsNothing) {
     EXPECT_TRUE(Control<QPushButton>("B1")->isEnabled());
 }
 
-TEST_F(WindowTest, BrowseOffersTheSteamCopiesAsPlacesAndStillStartsInHomeDir) {
+TEST_F(Unit1, BrowseOffersTheSteamCopiesAsPlacesAndStartsOnTheFirstUntilAFileIsChosen) {
     const tamarvell::test::SteamHome steam(root / "disks");
     UseHome(steam.home);
     QList<QUrl> places;
     for (const tamarvell::test::FoundGame& found : steam.games)
         places.push_back(QUrl::fromLocalFile(QString::fromStdString(found.folder.string())));
     Open();
+    // Cancelled, then confirmed: until then each Browse opens in the first copy's GameData with
+    // its executable in the file-name box, so that pressing Open chooses it.
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
     Browse(game());
 
@@ -339,22 +341,24 @@ TEST_F(WindowTest, BrowseOffersTheSteamCopiesAsPlacesAndStillStartsInHomeDir) {
     for (const ui::qt::OpenDialogRequest& request : requests) {
         EXPECT_EQ(request.places, places);
         EXPECT_EQ(request.filter, "Battlefront2ExecuteFile (BattlefrontII.exe)");
-        EXPECT_EQ(request.initialDir, QString::fromStdString(root.string()));
+        EXPECT_EQ(request.initialDir,
+                  QString::fromStdString((steam.games[0].folder / "GameData").string()));
+        EXPECT_EQ(request.fileName, "BattlefrontII.exe");
     }
-    EXPECT_EQ(requests[0].fileName, "");
-    EXPECT_EQ(requests[1].fileName, "");
     EXPECT_TRUE(boxes.empty());
 
-    // A game installed meanwhile is there at the next Browse; the previous path too.
+    // Once a file is chosen the dialog starts as it always did, in HomeDir with the previous
+    // path; a game installed meanwhile is among the places at the next Browse.
     const fs::path added = tamarvell::test::AddSteamGame(steam.disk, "ZZ New");
     places.insert(2, QUrl::fromLocalFile(QString::fromStdString(fs::canonical(added).string())));
     Browse(game());
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[2].places, places);
+    EXPECT_EQ(requests[2].initialDir, QString::fromStdString(root.string()));
     EXPECT_EQ(requests[2].fileName, QString::fromStdString(game().string()));
 }
 
-TEST_F(WindowTest, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
+TEST_F(Unit1, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
     // The path box shows a no-break space as a plain one; the game beside has that name.
     const fs::path chosen = root / "SW\u00a0BF2" / "BattlefrontII.exe";
     const fs::path beside = root / "SW BF2" / "BattlefrontII.exe";
@@ -383,7 +387,7 @@ TEST_F(WindowTest, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
+TEST_F(Unit1, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
     // Qt's dialog hands a Latin-1 name over as U+FFFD, which is also the name of the folder
     // beside it: neither may be taken for the other.
     const std::string latin1 = root.string() + "/SW\xe9" + "BF2/BattlefrontII.exe";
@@ -431,7 +435,7 @@ TEST_F(WindowTest, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
     EXPECT_EQ(boxes.size(), 2u);
 }
 
-TEST_F(WindowTest, AChosenPathWithABackslashIsRefusedAndChangesNothing) {
+TEST_F(Unit1, AChosenPathWithABackslashIsRefusedAndChangesNothing) {
     const fs::path chosen = root / "SW\\BF2" / "BattlefrontII.exe";
     WriteBytes(chosen, "MZ stand-in");
     fs::create_directories(chosen.parent_path() / "data" / "_lvl_pc");
@@ -471,7 +475,7 @@ TEST_F(WindowTest, AChosenPathWithABackslashIsRefusedAndChangesNothing) {
     }
 }
 
-TEST_F(WindowTest, AFolderWithABackslashStillShowsThePromptBesideTheError) {
+TEST_F(Unit1, AFolderWithABackslashStillShowsThePromptBesideTheError) {
     const fs::path folder = root / "Tamar\\vell";
     WriteBytes(folder / "data" / "list.bft", kList);
     fs::current_path(folder);
@@ -511,7 +515,7 @@ void PrintTo(const GuardCase& c, std::ostream* out) {
     *out << c.label;
 }
 
-class DropDownTest : public WindowTest, public ::testing::WithParamInterface<GuardCase> {};
+class DropDownTest : public Unit1, public ::testing::WithParamInterface<GuardCase> {};
 
 TEST_P(DropDownTest, KeepsAnEntrySelectedAndShown) {
     const GuardCase& c = GetParam();
@@ -548,7 +552,7 @@ constexpr Send kRelease = Send::Release;
 constexpr Send kClick = Send::Click;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DropDownTest,
+    Unit1, DropDownTest,
     ::testing::Values(
         // The whole field highlighted: the first letter picks the first entry in list order
         // that begins with it, whatever its case, and highlights the rest; the release keeps it.
@@ -592,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {Qt::Key_Down, 0, kClick, -1, "", ""}}}),
     [](const ::testing::TestParamInfo<GuardCase>& test) { return test.param.label; });
 
-TEST_F(WindowTest, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
+TEST_F(Unit1, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
     Open();
     Browse(game());
     auto* maps = Control<QComboBox>("C1");
@@ -603,7 +607,7 @@ TEST_F(WindowTest, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
     EXPECT_EQ(Field(), "kashyyyk");
 }
 
-TEST_F(WindowTest, MakeInstallsTheSelectedMapAndRunsItsBar) {
+TEST_F(Unit1, MakeInstallsTheSelectedMapAndRunsItsBar) {
     Open();
     Browse(game());
     auto* maps = Control<QComboBox>("C1");
@@ -629,7 +633,7 @@ TEST_F(WindowTest, MakeInstallsTheSelectedMapAndRunsItsBar) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, RestorePutsTheDefaultFileBackAndRunsItsBar) {
+TEST_F(Unit1, RestorePutsTheDefaultFileBackAndRunsItsBar) {
     WriteBytes(gameFile(), "the game's current mission");
     Open();
     Browse(game());
@@ -655,7 +659,7 @@ QImage OnScreen(QWidget* control) {
 
 // With the hold's clock standing still, each click waits out its whole hold while its bar is on
 // the screen full, and the bar is there empty once the click is over.
-TEST_F(WindowTest, TheFullBarIsOnTheScreenThroughItsWholeHold) {
+TEST_F(Unit1, TheFullBarIsOnTheScreenThroughItsWholeHold) {
     Open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     Browse(game());
@@ -701,7 +705,7 @@ TEST_F(WindowTest, TheFullBarIsOnTheScreenThroughItsWholeHold) {
 
 // On the window's own clock the full bar stays at least its hold, from its 100 to its 0. How
 // much longer is printed, not asserted.
-TEST_F(WindowTest, TheFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
+TEST_F(Unit1, TheFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
     Open();
     Browse(game());
     std::vector<std::pair<int, std::chrono::steady_clock::time_point>> values;
@@ -719,7 +723,7 @@ TEST_F(WindowTest, TheFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
                 static_cast<long long>(ui::kFullBarHold.count()));
 }
 
-TEST_F(WindowTest, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
+TEST_F(Unit1, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
     const RemovedPath cases[] = {
         {"missing template", templateFile(), "File not found."},
         {"missing template folder", templateFile().parent_path(), "Invalid filename."},
@@ -751,7 +755,7 @@ TEST_F(WindowTest, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
     }
 }
 
-TEST_F(WindowTest, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
+TEST_F(Unit1, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
     const RemovedPath cases[] = {
         {"missing list", root / "data" / "list.bft", "File not found."},
         {"missing data folder", root / "data", "Invalid filename."},
@@ -775,7 +779,7 @@ TEST_F(WindowTest, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
     }
 }
 
-TEST_F(WindowTest, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
+TEST_F(Unit1, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
     fs::remove(root / "data" / "list.bft");
     ASSERT_EQ(::mkfifo((root / "data" / "list.bft").c_str(), 0666), 0);
     // Reading it would wait for a writer for ever.
@@ -788,13 +792,14 @@ TEST_F(WindowTest, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
     EXPECT_EQ(Control<QComboBox>("C1")->count(), 0);
 }
 
-TEST_F(WindowTest, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
-    // The reader takes 64 KiB at a time; the second read fails.
+TEST_F(Unit1, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
+    // The reader takes 64 KiB at a time; a read past the first block fails.
     std::string list;
     for (int i = 0; i < 20000; ++i)
         list += "cor#";
     WriteBytes(root / "data" / "list.bft", list);
-    installer::platform::faults::Arm(installer::platform::faults::Op::Read, 5, 1);
+    installer::platform::faults::Arm(
+        {installer::platform::faults::Op::Read, "data/list.bft", false, 64 * 1024}, 5);
     Open();
 
     ASSERT_EQ(boxes.size(), 1u);
@@ -803,7 +808,7 @@ TEST_F(WindowTest, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
     EXPECT_EQ(Control<QComboBox>("C1")->currentIndex(), -1);
 }
 
-TEST_F(WindowTest, LaunchStartsThePathBoxFileInItsFolder) {
+TEST_F(Unit1, LaunchStartsThePathBoxFileInItsFolder) {
     const fs::path record = root / "started";
     WriteBytes(game(), "#!/bin/sh\npwd -P > '" + record.string() +
                            ".tmp' && printf '%s\\n' \"$0\" >> '" + record.string() +
@@ -821,7 +826,7 @@ TEST_F(WindowTest, LaunchStartsThePathBoxFileInItsFolder) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, LaunchThatCannotStartShowsTheErrorBox) {
+TEST_F(Unit1, LaunchThatCannotStartShowsTheErrorBox) {
     WriteBytes(game(), "neither MZ nor executable");
     Open();
     Browse(game());

@@ -10,6 +10,7 @@
 
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
+#include "installer/platform/Win32.h"
 
 #include <windows.h>
 
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -35,14 +37,19 @@ using Entries = std::vector<std::string>;
 // This program's application title, as the error box's caption shows it.
 constexpr const char* kTitle = "tamarvell_window_tests";
 
+using installer::platform::win32::Utf16;
 using tamarvell::test::Filler;
 using tamarvell::test::ReadBytes;
 using tamarvell::test::WriteBytes;
 
+std::string Utf8(const wchar_t* text) {
+    return installer::platform::win32::Utf8Shown(text);
+}
+
 std::string TextOf(HWND window) {
-    char text[1024] = {};
-    ::GetWindowTextA(window, text, sizeof text);
-    return text;
+    wchar_t text[1024] = {};
+    ::GetWindowTextW(window, text, 1024);
+    return Utf8(text);
 }
 
 RECT ClientRectOf(HWND control) {
@@ -73,6 +80,7 @@ struct Dialog {
     std::string initialFolder;
     std::string fileName;
     HWND owner;
+    bool plain; // no hook or template of the program's own
 };
 
 // Counts the position messages a progress bar receives.
@@ -83,7 +91,7 @@ LRESULT CALLBACK CountPositions(HWND bar, UINT message, WPARAM wParam, LPARAM lP
     return ::DefSubclassProc(bar, message, wParam, lParam);
 }
 
-class Window : public tamarvell::test::HomeAndGame {
+class Unit1 : public tamarvell::test::HomeAndGame {
   protected:
     void SetUp() override {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
@@ -93,22 +101,23 @@ class Window : public tamarvell::test::HomeAndGame {
             errors.push_back(
                 {box.text, box.caption, box.type, owner, ::IsWindowVisible(owner) != FALSE});
         };
-        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEA& dialog) {
+        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEW& dialog) {
             std::string filter;
-            for (const char* at = dialog.lpstrFilter; *at; at += std::strlen(at) + 1)
-                filter.append(at).push_back('|');
+            for (const wchar_t* at = dialog.lpstrFilter; *at; at += std::wcslen(at) + 1)
+                filter.append(Utf8(at)).push_back('|');
             dialogs.push_back({filter, dialog.Flags,
-                               dialog.lpstrInitialDir ? dialog.lpstrInitialDir : "",
-                               dialog.lpstrFile, dialog.hwndOwner});
+                               dialog.lpstrInitialDir ? Utf8(dialog.lpstrInitialDir) : "",
+                               Utf8(dialog.lpstrFile), dialog.hwndOwner,
+                               !dialog.lpfnHook && !dialog.lpTemplateName});
             if (answers.empty() || !answers.front()) {
                 if (!answers.empty())
                     answers.pop_front();
                 return false;
             }
-            const std::string chosen = *answers.front();
+            const std::wstring chosen = Utf16(*answers.front());
             answers.pop_front();
             chosen.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[chosen.size()] = '\0';
+            dialog.lpstrFile[chosen.size()] = L'\0';
             return true;
         };
     }
@@ -172,7 +181,7 @@ class Window : public tamarvell::test::HomeAndGame {
     std::deque<std::optional<std::string>> answers;
 };
 
-TEST_F(Window, StartsWithItsLayoutPromptAndFocus) {
+TEST_F(Unit1, StartsWithItsLayoutPromptAndFocus) {
     WriteList("cor#kas#");
     Open();
     const HWND window = form->Handle();
@@ -235,7 +244,7 @@ TEST_F(Window, StartsWithItsLayoutPromptAndFocus) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Window, UsesItsFontsAndTabOrder) {
+TEST_F(Unit1, UsesItsFontsAndTabOrder) {
     WriteList("cor#");
     Open();
     const LOGFONTA font = FontOf(Control(IDC_BUTTON1));
@@ -257,7 +266,7 @@ TEST_F(Window, UsesItsFontsAndTabOrder) {
     }
 }
 
-TEST_F(Window, ShowsListErrorsBeforeItOpensAndStillOpens) {
+TEST_F(Unit1, ShowsListErrorsBeforeItOpensAndStillOpens) {
     const struct {
         const char* name;
         bool dataFolder;
@@ -286,7 +295,7 @@ TEST_F(Window, ShowsListErrorsBeforeItOpensAndStillOpens) {
     }
 }
 
-TEST_F(Window, BrowseCancelledChangesNothing) {
+TEST_F(Unit1, BrowseCancelledChangesNothing) {
     WriteList("cor#kas#");
     Open();
     Browse(std::nullopt);
@@ -296,6 +305,7 @@ TEST_F(Window, BrowseCancelledChangesNothing) {
     EXPECT_EQ(dialogs[0].initialFolder, root.string());
     EXPECT_EQ(dialogs[0].fileName, "");
     EXPECT_EQ(dialogs[0].owner, form->Handle());
+    EXPECT_TRUE(dialogs[0].plain);
     EXPECT_EQ(TextOf(Control(IDC_NEW)), "Path to BattlefrontII.exe");
     for (int id : {IDC_B1, IDC_L, IDC_C1, IDC_BUTTON2})
         EXPECT_FALSE(Enabled(id)) << id;
@@ -303,7 +313,7 @@ TEST_F(Window, BrowseCancelledChangesNothing) {
     EXPECT_FALSE(installer::State().GameChosen);
 }
 
-TEST_F(Window, BrowseConfirmedEnablesEverythingAndRemembersThePath) {
+TEST_F(Unit1, BrowseConfirmedEnablesEverythingAndRemembersThePath) {
     WriteList("cor#kas#");
     Open();
     Browse(Game());
@@ -328,7 +338,7 @@ TEST_F(Window, BrowseConfirmedEnablesEverythingAndRemembersThePath) {
     EXPECT_EQ(TextOf(Control(IDC_NEW)), other);
 }
 
-TEST_F(Window, BrowseWithAnEmptyListSelectsNothing) {
+TEST_F(Unit1, BrowseWithAnEmptyListSelectsNothing) {
     WriteList("");
     Open();
     Browse(Game());
@@ -337,7 +347,7 @@ TEST_F(Window, BrowseWithAnEmptyListSelectsNothing) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Window, TheDropDownAlwaysShowsASelectedEntry) {
+TEST_F(Unit1, TheDropDownAlwaysShowsASelectedEntry) {
     WriteList("cor#kas#Kashyyyk#mos eisley#");
     Open();
     Browse(Game());
@@ -385,7 +395,7 @@ TEST_F(Window, TheDropDownAlwaysShowsASelectedEntry) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Window, WithAnEmptyListTypedTextIsGone) {
+TEST_F(Unit1, WithAnEmptyListTypedTextIsGone) {
     WriteList("");
     Open();
     Browse(Game());
@@ -400,10 +410,10 @@ TEST_F(Window, WithAnEmptyListTypedTextIsGone) {
     EXPECT_TRUE(errors.empty());
 }
 
-class WindowWithFiles : public Window {
+class Unit1WithFiles : public Unit1 {
   protected:
     void SetUp() override {
-        Window::SetUp();
+        Unit1::SetUp();
         WriteList("cor#kashyyyk#");
     }
     int Position(int bar) const {
@@ -411,7 +421,7 @@ class WindowWithFiles : public Window {
     }
 };
 
-TEST_F(WindowWithFiles, MakeAndRestoreWorkOnTheFilesAndRunTheirBars) {
+TEST_F(Unit1WithFiles, MakeAndRestoreWorkOnTheFilesAndRunTheirBars) {
     Open();
     int makeUpdates = 0, restoreUpdates = 0;
     ::SetWindowSubclass(Control(IDC_PB), CountPositions, 1,
@@ -445,7 +455,7 @@ TEST_F(WindowWithFiles, MakeAndRestoreWorkOnTheFilesAndRunTheirBars) {
 
 // On the window's own clock each full bar stays at least its hold: from the moment it is on the
 // screen full to the moment it is there empty. How much longer is printed, not asserted.
-TEST_F(WindowWithFiles, EachFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
+TEST_F(Unit1WithFiles, EachFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
     Open();
     Browse(Game());
     struct Shown {
@@ -494,7 +504,7 @@ TEST(HoldClock, TheWindowsWaitNeverEndsEarly) {
     }
 }
 
-TEST_F(WindowWithFiles, AMissingTemplateShowsTheErrorBoxAndTheWindowGoesOn) {
+TEST_F(Unit1WithFiles, AMissingTemplateShowsTheErrorBoxAndTheWindowGoesOn) {
     Open();
     Browse(Game());
     fs::remove(templateFile());
@@ -513,7 +523,7 @@ TEST_F(WindowWithFiles, AMissingTemplateShowsTheErrorBoxAndTheWindowGoesOn) {
     EXPECT_TRUE(ReadBytes(gameFile()) == defaultBytes);
 }
 
-TEST_F(WindowWithFiles, NothingWorksBeforeBrowseAndLaunchNamesAMissingGame) {
+TEST_F(Unit1WithFiles, NothingWorksBeforeBrowseAndLaunchNamesAMissingGame) {
     Open();
     // Before Browse nothing happens, whether or not a click reaches the disabled buttons.
     Click(IDC_B1);

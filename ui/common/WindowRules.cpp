@@ -1,14 +1,14 @@
 #include "WindowRules.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ui {
 
 namespace {
 
+// ASCII only: a byte of a UTF-8 character never changes, whatever the C locale says of it.
 char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -40,6 +40,21 @@ std::string ErrorBoxText(std::string_view errorText) {
     return text;
 }
 
+std::optional<DialogStart> FoundCopyStart(const std::vector<installer::TFoundCopy>& copies,
+                                          bool fileChosen) {
+    if (fileChosen || copies.empty())
+        return std::nullopt;
+    // A found path is the system's: on Windows with backslashes, on POSIX none in a name.
+    const std::string& executable = copies.front().executable;
+    const std::size_t separator = executable.find_last_of("\\/");
+    if (separator == std::string::npos)
+        return std::nullopt;
+    // "C:\game.exe" lies in "C:\", not in the drive-relative "C:"; "/game.exe" in "/".
+    const std::size_t folderEnd =
+        separator == 0 || (separator == 2 && executable[1] == ':') ? separator + 1 : separator;
+    return DialogStart{executable.substr(0, folderEnd), executable.substr(separator + 1)};
+}
+
 std::optional<std::string> SelectedEntry(const EntryTexts& entries, int selected) {
     if (!IsEntry(entries, selected))
         return std::nullopt;
@@ -57,7 +72,7 @@ GuardOutcome GuardDropDown(const EntryTexts& entries, int selected, std::string_
 
 std::optional<Completion> AutoComplete(const EntryTexts& entries, std::string_view field,
                                        std::size_t highlightStart, std::size_t highlightLength,
-                                       char typed) {
+                                       std::string_view typed) {
     std::string typedText(highlightLength > 0 ? field.substr(0, highlightStart) : field);
     typedText += typed;
     for (std::size_t i = 0; i < entries.size(); ++i) {
