@@ -62,14 +62,14 @@ std::shared_ptr<TCheck> Check(const std::string& executable) {
             } catch (...) {
                 // A path the system cannot take names no copy.
             }
-            TChecks& checks = Checks();
-            const std::lock_guard<std::mutex> hold(checks.lock);
+            TChecks& all = Checks();
+            const std::lock_guard<std::mutex> hold(all.lock);
             answer->real = std::move(real);
             answer->done = true;
-            if (const auto running = checks.inFlight.find(executable);
-                running != checks.inFlight.end() && running->second == answer)
-                checks.inFlight.erase(running);
-            checks.changed.notify_all();
+            if (const auto running = all.inFlight.find(executable);
+                running != all.inFlight.end() && running->second == answer)
+                all.inFlight.erase(running);
+            all.changed.notify_all();
         }).detach();
     } catch (const std::system_error&) {
         // No thread to spare: nothing is found there.

@@ -47,6 +47,9 @@ struct KeyCloser {
 };
 using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
+// Both views of the registry, the 32-bit programs' first.
+constexpr REGSAM kViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
+
 // key in one view (KEY_WOW64_32KEY or KEY_WOW64_64KEY), or none.
 Key OpenKey(RegistryHive hive, const std::string& key, REGSAM view) {
     HKEY opened = nullptr;
@@ -184,7 +187,7 @@ std::optional<std::string> ReadFileStart(const std::string& path, std::size_t li
 
 std::optional<std::string> RegistryText(RegistryHive hive, const std::string& key,
                                         const std::string& name) {
-    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+    for (const REGSAM view : kViews) {
         if (const Key opened = OpenKey(hive, key, view)) {
             if (std::optional<std::string> text = TextIn(opened.get(), Utf16(name)))
                 return text;
@@ -195,7 +198,7 @@ std::optional<std::string> RegistryText(RegistryHive hive, const std::string& ke
 
 std::vector<std::string> RegistrySubKeys(RegistryHive hive, const std::string& key) {
     std::vector<std::string> names;
-    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+    for (const REGSAM view : kViews) {
         const Key opened = OpenKey(hive, key, view);
         if (!opened)
             continue;

@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
     if (command == "browse" && argc == 3)
         return Browse(main, argv[2]);
     if (command == "make" && argc == 3) {
-        ::SendMessageA(::GetDlgItem(main, IDC_C1), CB_SETCURSEL, std::atoi(argv[2]), 0);
+        ::SendMessageA(::GetDlgItem(main, IDC_C1), CB_SETCURSEL,
+                       static_cast<WPARAM>(std::atoi(argv[2])), 0);
         return Press(main, IDC_B1) ? 0 : 1;
     }
     if (command == "restore")

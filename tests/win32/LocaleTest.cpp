@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Polish", L"Narzędzia żółw", L"Gry żółw łódź"},
                       Case{"Emoji", L"Tamarvell \U0001F3AE", L"Spiele \U0001F3AE"},
                       Case{"Chinese259", L"塔马维尔", L""}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 // Typed text is matched on the shown text: the character the code page shows for byte 0xE9
 // completes "\xE9ta", and the highlight counts the field's own characters.
@@ -331,7 +331,7 @@ TEST_F(Unit1Names, ACharacterOfTheCodePageCompletesItsEntry) {
     ::SendMessageW(field, EM_SETSEL, 0, -1);
     ::SendMessageW(field, WM_KEYDOWN, 'E', 1);
     ::SendMessageW(field, WM_CHAR, shown_->e9ta[0], 1);
-    ::SendMessageW(field, WM_KEYUP, 'E', 0xC0000001);
+    ::SendMessageW(field, WM_KEYUP, 'E', static_cast<LPARAM>(0xC0000001));
     EXPECT_EQ(::SendMessageW(Control(IDC_C1), CB_GETCURSEL, 0, 0), 2);
     EXPECT_EQ(WindowText(field), shown_->e9ta);
     DWORD start = 0, end = 0;

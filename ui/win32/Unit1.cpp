@@ -150,7 +150,7 @@ void TForm1::GuardC1() {
     ::SendMessageA(C1, CB_SETCURSEL, static_cast<WPARAM>(outcome.select), 0);
     if (TextOf(C1Field) != *outcome.replaceField) {
         ::SetWindowTextW(C1Field, Utf16(*outcome.replaceField).c_str());
-        ::SendMessageA(C1, CB_SETCURSEL, outcome.select, 0);
+        ::SendMessageA(C1, CB_SETCURSEL, static_cast<WPARAM>(outcome.select), 0);
     }
 }
 
@@ -181,7 +181,7 @@ void TForm1::AutoCompleteC1(wchar_t& key) {
         return;
     const std::string& entry = shown_[static_cast<std::size_t>(completion->select)];
     const std::size_t typedUpTo = Utf16(entry.substr(0, completion->typedUpTo)).size();
-    ::SendMessageW(C1, CB_SETCURSEL, completion->select, 0);
+    ::SendMessageW(C1, CB_SETCURSEL, static_cast<WPARAM>(completion->select), 0);
     ::SendMessageW(C1Field, EM_SETSEL, typedUpTo, -1);
     key = 0;
 }
@@ -352,7 +352,7 @@ bool TForm1::CreateControls() {
                           int id) {
         return ::CreateWindowExW(
             exStyle, windowClass, Utf16(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
-            handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+            handle_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance, nullptr);
     };
     // Created in tab order, which is the order the keyboard moves through them.
     B1 = make(0, L"BUTTON", ui::kMakeCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_B1);
