@@ -7,7 +7,7 @@
 set -euo pipefail
 
 run=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
-release=(g++-mingw-w64-i686 mingw-w64-i686-dev imagemagick dpkg-dev file)
+release=(g++-mingw-w64-i686 mingw-w64-i686-dev imagemagick dpkg-dev file qt6-wayland)
 test=(
     clang-format libx11-dev qt6-gtk-platformtheme
     libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
@@ -15,6 +15,7 @@ test=(
     xvfb xauth x11-utils
     lintian desktop-file-utils appstream
     util-linux procps
+    debootstrap weston xdotool
     clang libclang-rt-14-dev valgrind
 )
 
