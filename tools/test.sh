@@ -44,3 +44,4 @@ done
 bash tools/ci/valgrind.sh
 bash tools/ci/fuzz.sh
 bash tools/ci/packages.sh
+bash tools/ci/portable.sh

@@ -11,15 +11,16 @@ lib=$folder/lib
 # which newer graphics drivers need in their own version; X11's core and the GL libraries,
 # which belong to the display and its drivers; fontconfig and FreeType with the system's
 # font setup; and the libraries every desktop has (zlib, expat, GLib, HarfBuzz, ICE, SM,
-# uuid, gpg-error). Wayland's client library joins them: the system's EGL is built on its
-# version, and every Wayland session has it. What only these need is theirs to bring.
+# uuid). Wayland's client library joins them: the system's EGL is built on its version, and
+# every Wayland session has it. What only these need is theirs to bring. Unlike the list,
+# gpg-error travels with the libgcrypt that D-Bus brings: newer systems no longer all have it.
 system=(
     ld-linux-x86-64.so.2 libc.so.6 libm.so.6 libmvec.so.1 libpthread.so.0 libdl.so.2 librt.so.1
     libresolv.so.2 libutil.so.1 libstdc++.so.6 libgcc_s.so.1
     libX11.so.6 libxcb.so.1 libGL.so.1 libEGL.so.1 libGLX.so.0 libOpenGL.so.0 libGLdispatch.so.0
     libdrm.so.2 libgbm.so.1 libfontconfig.so.1 libfreetype.so.6
     libz.so.1 libexpat.so.1 libglib-2.0.so.0 libgobject-2.0.so.0 libgio-2.0.so.0
-    libharfbuzz.so.0 libICE.so.6 libSM.so.6 libuuid.so.1 libgpg-error.so.0
+    libharfbuzz.so.0 libICE.so.6 libSM.so.6 libuuid.so.1
     libwayland-client.so.0
 )
 
