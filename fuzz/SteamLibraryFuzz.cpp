@@ -2,8 +2,8 @@
 // what it yields holds: sections balance, no path holds a byte 0, and the text's start yields
 // the first items and paths of the whole (nothing cut short is taken).
 
-#include "installer/KeyValues.h"
-#include "installer/SteamLibraries.h"
+#include "installer/finding/KeyValues.h"
+#include "installer/finding/SteamLibraries.h"
 
 #include <cstddef>
 #include <cstdint>

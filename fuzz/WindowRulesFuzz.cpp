@@ -1,5 +1,5 @@
-// The window's rules that need no toolkit, each against its stated properties: the drop-down's
-// guard, auto-complete, the error box's text and the application's title.
+// The window's rules that need no toolkit, each against its stated properties: the selected
+// entry, the drop-down's guard, auto-complete, the error box's text and the application's title.
 
 #include "ui/common/WindowRules.h"
 
@@ -33,6 +33,15 @@ bool BeginsWithIgnoringCase(const std::string& text, const std::string& prefix) 
             return false;
     }
     return true;
+}
+
+void CheckSelectedEntry(const std::vector<std::string>& entries, int selected) {
+    const std::optional<std::string> entry = ui::SelectedEntry(entries, selected);
+    const bool inList = selected >= 0 && selected < static_cast<int>(entries.size());
+    Expect(entry.has_value() == inList, "an entry made up or missed");
+    if (entry)
+        Expect(*entry == entries[static_cast<std::size_t>(selected)],
+               "another entry than selected");
 }
 
 void CheckGuard(const std::vector<std::string>& entries, int selected, const std::string& field) {
@@ -102,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char typed = input.ConsumeIntegral<char>();
     const std::string text = input.ConsumeRandomLengthString(60);
 
+    CheckSelectedEntry(entries, selected);
     CheckGuard(entries, selected, field);
     CheckAutoComplete(entries, field, highlightStart, highlightLength, typed);
     CheckErrorBoxText(text);

@@ -1,8 +1,11 @@
 #include "Launch.h"
 
+#include "LaunchCommand.h"
 #include "State.h"
-#include "SteamLibraries.h"
+#include "finding/Finders.h"
 #include "platform/Launch.h"
+
+#include <chrono>
 
 namespace installer {
 
@@ -11,10 +14,15 @@ namespace {
 constexpr std::chrono::milliseconds kSteamAnswerLimit{1000};
 } // namespace
 
+void StartCopy(const TFoundCopy& copy, void* owner) {
+    platform::Spawn(LaunchCommandOf(copy, platform::LaunchFacts(copy.executable)), copy.executable,
+                    owner);
+}
+
 void Launch(const std::string& executable, void* owner) {
     if (!State().GameChosen)
         return;
-    platform::StartGame(executable, owner, SteamClientOf(executable, kSteamAnswerLimit));
+    StartCopy(CopyOf(executable, kSteamAnswerLimit), owner);
 }
 
 } // namespace installer

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "finding/FoundCopy.h"
+
 #include <string>
 
 namespace installer {
 
-// Starts the chosen executable in its own folder, a copy in a Steam library through the Steam
-// that lists that library; owner is the main window's native handle. Does nothing before a game
-// is chosen.
+// Starts copy with the command LaunchCommandOf chooses for it on this system, detached from
+// Tamarvell; owner is the main window's native handle, or null. Throws InstallError naming the
+// executable when nothing could start it.
+void StartCopy(const TFoundCopy& copy, void* owner);
+
+// Starts the chosen executable as StartCopy does, as the copy the finders know it for (a copy
+// in a Steam library through the Steam that lists that library). Does nothing before a game is
+// chosen.
 void Launch(const std::string& executable, void* owner);
 
 } // namespace installer

@@ -24,31 +24,19 @@ namespace fs = std::filesystem;
 using tamarvell::test::ReadBytes;
 using tamarvell::test::WriteBytes;
 
-std::string ErrorOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const launcher::LaunchError& error) {
-        return error.what();
-    }
-    return "";
-}
+using tamarvell::test::ErrorOf;
 
-class Launcher : public ::testing::Test {
+class Launcher : public tamarvell::test::ScratchFolder {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "launcher-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        ScratchFolder::SetUp();
         sharedList = root / "usr" / "list.bft";
         WriteBytes(sharedList, "coruscant\r\nkashyyyk\r\n");
     }
-    void TearDown() override { fs::remove_all(root); }
-
-    fs::path root;
     fs::path sharedList;
 };
 
-TEST(PlayerFolder, FollowsTheXdgRules) {
+TEST_F(Launcher, PlayerFolderFollowsTheXdgRules) {
     struct Case {
         const char* xdgDataHome;
         const char* home;
@@ -66,7 +54,7 @@ TEST(PlayerFolder, FollowsTheXdgRules) {
     }
 }
 
-TEST(PlayerFolder, WithoutAnAbsoluteHomeSaysSo) {
+TEST_F(Launcher, PlayerFolderWithoutAnAbsoluteHomeSaysSo) {
     for (const char* home : {static_cast<const char*>(nullptr), "", "home/p"}) {
         SCOPED_TRACE(home == nullptr ? "unset" : home);
         const std::string error = ErrorOf([&] { launcher::PlayerFolder("relative", home); });
@@ -81,7 +69,7 @@ TEST_F(Launcher, FirstUseMakesThePrivateFolderWithTheList) {
     EXPECT_EQ(ReadBytes(folder / "data" / "list.bft"), ReadBytes(sharedList));
     EXPECT_TRUE(fs::is_directory(folder / "data" / "new"));
     EXPECT_TRUE(fs::is_directory(folder / "data" / "old"));
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(::stat(folder.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "data"), fs::directory_iterator()), 3)
@@ -167,12 +155,12 @@ std::string OutputOfStart(const fs::path& folder, const std::string& program,
         ::dup2(pipeFds[1], STDOUT_FILENO);
         ::close(pipeFds[0]);
         argv.push_back(nullptr);
-        try {
-            launcher::StartProgram(folder.string(), program, const_cast<char**>(argv.data()));
-        } catch (const launcher::LaunchError& error) {
-            std::fputs(error.what(), stdout);
-            std::fflush(stdout);
-        }
+        std::fputs(ErrorOf([&] {
+                       launcher::StartProgram(folder.string(), program,
+                                              const_cast<char**>(argv.data()));
+                   }).c_str(),
+                   stdout);
+        std::fflush(stdout);
         ::_exit(1);
     }
     ::close(pipeFds[1]);

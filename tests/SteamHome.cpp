@@ -4,7 +4,7 @@
 
 namespace tamarvell::test {
 
-using installer::platform::SteamClient;
+using installer::SteamClient;
 
 ScopedEnvironment::ScopedEnvironment(const char* name, const std::optional<std::string>& value)
     : name_(name) {

@@ -4,7 +4,7 @@
 // game's Steam copies.
 
 #include "TestFiles.h"
-#include "installer/platform/Launch.h"
+#include "installer/finding/FoundCopy.h"
 
 #include <optional>
 #include <string>
@@ -34,7 +34,7 @@ std::string LibraryFoldersVdf(const std::vector<std::string>& libraries);
 
 struct FoundGame {
     fs::path folder;
-    installer::platform::SteamClient client;
+    installer::SteamClient client;
 };
 
 // Below root: a home with a native Steam (~/.local/share/Steam, reached also through the links

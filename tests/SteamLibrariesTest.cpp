@@ -1,39 +1,55 @@
 // Finding the game's copies in a fake home's Steam libraries, on real folders.
 
-#include "installer/SteamLibraries.h"
+#include "installer/finding/SteamLibraries.h"
 #include "SteamHome.h"
 #include "TempFolder.h"
+#include "installer/finding/Finders.h"
 #include "installer/platform/Faults.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace tamarvell::test {
 namespace {
 
-using installer::TSteamGame;
-using installer::platform::SteamClient;
+using installer::SteamClient;
+using installer::TFoundCopy;
 using namespace std::chrono_literals;
 
-std::vector<TSteamGame> FindAll(const fs::path& home) {
-    std::vector<TSteamGame> games;
-    installer::FindSteamGames(home.string(),
-                              [&](const TSteamGame& game) { games.push_back(game); });
-    return games;
+std::vector<TFoundCopy> FindAll(const fs::path& home) {
+    return installer::FindSteamGames(home.string());
 }
 
-void ExpectGames(const std::vector<TSteamGame>& found, const std::vector<FoundGame>& expected) {
+void ExpectGames(const std::vector<TFoundCopy>& found, const std::vector<FoundGame>& expected) {
     ASSERT_EQ(found.size(), expected.size());
     for (std::size_t i = 0; i < found.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(found[i].folder, expected[i].folder.string());
-        EXPECT_EQ(found[i].client, expected[i].client);
+        EXPECT_EQ(found[i].steam, expected[i].client);
+        EXPECT_EQ(found[i].source, installer::CopySource::Steam);
+        EXPECT_EQ(found[i].launcherId, "6060");
+        // The executable in the copy's folder, in whatever case it has there.
+        const fs::path executable = found[i].executable;
+        EXPECT_TRUE(fs::is_regular_file(executable)) << executable;
+        EXPECT_EQ(executable.parent_path().parent_path(), expected[i].folder);
     }
 }
 
-class SteamFinder : public TempFolder {
+class SteamLibraries : public TempFolder {
   protected:
     void SetUp() override {
         TempFolder::SetUp();
@@ -52,14 +68,14 @@ class SteamFinder : public TempFolder {
     std::optional<ScopedEnvironment> home_;
 };
 
-TEST_F(SteamFinder, FindsEachExistingGameOnceInAStableOrder) {
+TEST_F(SteamLibraries, FindsEachExistingGameOnceInAStableOrder) {
     ExpectGames(FindAll(steam->home), steam->games);
     // Again, and with the home named with a trailing slash: the same, in the same order.
     ExpectGames(FindAll(steam->home.string() + "/"), steam->games);
-    ExpectGames(installer::FindSteamGamesWithin(10s), steam->games);
+    ExpectGames(installer::FindCopiesWithin(10s), steam->games);
 }
 
-TEST_F(SteamFinder, ListsEachExistingLibraryOnceWithTheSteamThatListsIt) {
+TEST_F(SteamLibraries, ListsEachExistingLibraryOnceWithTheSteamThatListsIt) {
     const std::vector<installer::TSteamLibrary> libraries =
         installer::SteamLibraries(steam->home.string());
     ASSERT_EQ(libraries.size(), 3u);
@@ -71,7 +87,7 @@ TEST_F(SteamFinder, ListsEachExistingLibraryOnceWithTheSteamThatListsIt) {
     EXPECT_EQ(libraries[2].client, SteamClient::Flatpak);
 }
 
-TEST_F(SteamFinder, EachRootAloneAndNoSteamAtAll) {
+TEST_F(SteamLibraries, EachRootAloneAndNoSteamAtAll) {
     // Only a Flatpak Steam, whose list names the other disk: that disk is the Flatpak's.
     fs::remove_all(steam->home / ".local");
     fs::remove_all(steam->home / ".steam");
@@ -84,11 +100,11 @@ TEST_F(SteamFinder, EachRootAloneAndNoSteamAtAll) {
         EXPECT_TRUE(FindAll(home).empty()) << home;
     {
         const ScopedEnvironment noHome("HOME", std::nullopt);
-        EXPECT_TRUE(installer::FindSteamGamesWithin(10s).empty());
+        EXPECT_TRUE(installer::FindCopiesWithin(10s).empty());
     }
 }
 
-TEST_F(SteamFinder, LibraryListsThatAreNoFilesOrHugeYieldWhatTheyCan) {
+TEST_F(SteamLibraries, LibraryListsThatAreNoFilesOrHugeYieldWhatTheyCan) {
     const fs::path list = steam->native / "config" / "libraryfolders.vdf";
     const std::vector<FoundGame> rootsOnly = {steam->games[0], steam->games[2]};
     const std::vector<FoundGame> flatpakDisk = {
@@ -97,10 +113,10 @@ TEST_F(SteamFinder, LibraryListsThatAreNoFilesOrHugeYieldWhatTheyCan) {
     // A FIFO nobody writes to, and a device without end: neither may hold the finder up.
     fs::remove(list);
     ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
-    ExpectGames(installer::FindSteamGamesWithin(30s), flatpakDisk);
+    ExpectGames(installer::FindCopiesWithin(30s), flatpakDisk);
     fs::remove(list);
     fs::create_symlink("/dev/zero", list);
-    ExpectGames(installer::FindSteamGamesWithin(30s), flatpakDisk);
+    ExpectGames(installer::FindCopiesWithin(30s), flatpakDisk);
     fs::remove(list);
 
     // The list's start is read, never more than its limit.
@@ -114,7 +130,7 @@ TEST_F(SteamFinder, LibraryListsThatAreNoFilesOrHugeYieldWhatTheyCan) {
     ExpectGames(FindAll(steam->home), rootsOnly);
 }
 
-TEST_F(SteamFinder, GameFoldersNeedTheExecutableAsAFile) {
+TEST_F(SteamLibraries, GameFoldersNeedTheExecutableAsAFile) {
     const fs::path common = steam->native / "steamapps" / "common";
     // A folder where the executable should be, and a name holding a backslash.
     fs::create_directories(common / "A Folder Named So" / "GameData" / "BattlefrontII.exe");
@@ -122,19 +138,166 @@ TEST_F(SteamFinder, GameFoldersNeedTheExecutableAsAFile) {
     ExpectGames(FindAll(steam->home), steam->games);
 }
 
-TEST_F(SteamFinder, ADiskThatDoesNotAnswerKeepsWhatWasFoundBeforeIt) {
-    // Everything on the other disk waits, as on a dead network mount.
-    installer::platform::faults::Stall(fs::canonical(steam->disk).string());
-    ExpectGames(installer::FindSteamGamesWithin(300ms), {steam->games[0]});
-    // The Steam of a game elsewhere is still told, and one on that disk is not known in time.
-    EXPECT_EQ(installer::SteamClientOf(
-                  (steam->games[0].folder / "GameData" / "BattlefrontII.exe").string(), 300ms),
-              SteamClient::Native);
-    installer::platform::faults::Unstall();
-    ExpectGames(installer::FindSteamGamesWithin(30s), steam->games);
+// The threads of this process.
+std::size_t Threads() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
 }
 
-TEST_F(SteamFinder, TheSteamOfAGameIsTheOneThatListsItsLibrary) {
+// Waits, within bounds, until at most count threads are left; the number left.
+std::size_t ThreadsSettleAt(std::size_t count) {
+    for (int i = 0; i < 1000 && Threads() > count; ++i)
+        std::this_thread::sleep_for(10ms);
+    return Threads();
+}
+
+// The native Steam lists silent (a library that does not answer) before or after another
+// library on a third disk; every other library is found, in order, within the deadline, and the
+// Steam of a copy beside the silent one is still told.
+void ExpectOnlyTheSilentLibraryLeftOut(const SteamHome& steam, const fs::path& silent,
+                                       const fs::path& root) {
+    const fs::path third = AddSteamGame(root / "third disk" / "SteamLibrary", "Battlefront");
+    const FoundGame thirdGame{fs::canonical(third), SteamClient::Native};
+    const fs::path list = steam.native / "config" / "libraryfolders.vdf";
+    for (const bool silentFirst : {true, false}) {
+        SCOPED_TRACE(silentFirst ? "the silent library first" : "the silent library last");
+        const std::string thirdLibrary = (root / "third disk" / "SteamLibrary").string();
+        WriteBytes(list,
+                   LibraryFoldersVdf(silentFirst ? std::vector{silent.string(), thirdLibrary}
+                                                 : std::vector{thirdLibrary, silent.string()}));
+        ExpectGames(installer::FindCopiesWithin(500ms),
+                    {steam.games[0], thirdGame, steam.games[2]});
+        const installer::TFoundCopy flatpak = installer::CopyOf(
+            (steam.games[2].folder / "GameData" / "BattlefrontII.exe").string(), 500ms);
+        EXPECT_EQ(flatpak.steam, SteamClient::Flatpak);
+        EXPECT_EQ(flatpak.source, installer::CopySource::Steam);
+        EXPECT_EQ(
+            installer::CopyOf((third / "GameData" / "BattlefrontII.exe").string(), 500ms).steam,
+            SteamClient::Native);
+        // A copy on the silent disk is not known in time: it is the user's own.
+        EXPECT_EQ(
+            installer::CopyOf(
+                (silent / "steamapps/common/SWBF2/GameData/BattlefrontII.exe").string(), 300ms)
+                .source,
+            installer::CopySource::Chosen);
+    }
+}
+
+TEST_F(SteamLibraries, ALibraryThatDoesNotAnswerIsLeftOutAlone) {
+    // Everything on the other disk waits, as on a dead network mount.
+    installer::platform::faults::Stall(fs::canonical(steam->disk).string());
+    ExpectOnlyTheSilentLibraryLeftOut(*steam, steam->disk, root);
+    installer::platform::faults::Unstall();
+    // Once it answers, it is found again, in its place in the list.
+    ExpectGames(installer::FindCopiesWithin(30s),
+                {steam->games[0],
+                 {fs::canonical(root / "third disk/SteamLibrary/steamapps/common/Battlefront"),
+                  SteamClient::Native},
+                 steam->games[1],
+                 steam->games[2]});
+}
+
+TEST_F(SteamLibraries, SearchesAgainBesideASilentDiskAddNoThreads) {
+    const std::size_t before = ThreadsSettleAt(Threads());
+    installer::platform::faults::Stall(fs::canonical(steam->disk).string());
+    for (int search = 0; search < 5; ++search) {
+        ExpectGames(installer::FindCopiesWithin(100ms), {steam->games[0], steam->games[2]});
+        installer::CopyOf((steam->games[2].folder / "GameData" / "BattlefrontII.exe").string(),
+                          100ms);
+    }
+    // One thread waits on the silent disk, whichever search asked it first.
+    EXPECT_LE(ThreadsSettleAt(before + 1), before + 1);
+    installer::platform::faults::Unstall();
+    EXPECT_LE(ThreadsSettleAt(before), before);
+}
+
+// A library on a FUSE file system of the test's own whose driver is stopped, as a network disk
+// whose server died: the kernel holds every call on it until the driver answers.
+class StoppedDisk {
+  public:
+    explicit StoppedDisk(const fs::path& mountPoint) : mount_(mountPoint) {
+        fs::create_directories(mount_);
+        struct stat folder = {};
+        if (::stat(mount_.c_str(), &folder) != 0)
+            throw std::runtime_error("no mount point");
+        driver_ = ::fork();
+        if (driver_ < 0)
+            throw std::runtime_error("no fork");
+        if (driver_ == 0) {
+            // Never outlives the test, even one that crashes.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const char* program = TAMARVELL_SILENT_DISK;
+            ::execl(program, program, mount_.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Mounted once the mount point is another device that shows the game.
+        for (int i = 0; !mounted_; ++i) {
+            if (i == 1000) {
+                ::kill(driver_, SIGKILL);
+                ::waitpid(driver_, nullptr, 0);
+                driver_ = -1;
+                throw std::runtime_error("the FUSE file system did not come up");
+            }
+            struct stat now = {};
+            int status = 0;
+            if (::waitpid(driver_, &status, WNOHANG) == driver_) {
+                driver_ = -1;
+                throw std::runtime_error("the FUSE driver ended with status " +
+                                         std::to_string(status));
+            }
+            if (::stat(mount_.c_str(), &now) == 0 && now.st_dev != folder.st_dev &&
+                fs::exists(mount_ / "steamapps/common/SWBF2/GameData/BattlefrontII.exe"))
+                mounted_ = true;
+            else
+                std::this_thread::sleep_for(10ms);
+        }
+        ::kill(driver_, SIGSTOP);
+        int status = 0;
+        while (::waitpid(driver_, &status, WUNTRACED) < 0 && errno == EINTR) {
+        }
+    }
+    StoppedDisk(const StoppedDisk&) = delete;
+    StoppedDisk& operator=(const StoppedDisk&) = delete;
+    ~StoppedDisk() {
+        if (driver_ < 0)
+            return;
+        // The driver answers what waits on it, and ends when the file system goes.
+        ::kill(driver_, SIGCONT);
+        const pid_t unmount = ::fork();
+        if (unmount == 0) {
+            ::execlp("fusermount3", "fusermount3", "-u", "-z", mount_.c_str(),
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (unmount > 0)
+            ::waitpid(unmount, nullptr, 0);
+        for (int i = 0; i < 1000 && ::waitpid(driver_, nullptr, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(10ms);
+        ::kill(driver_, SIGKILL);
+        ::waitpid(driver_, nullptr, 0);
+        ::umount2(mount_.c_str(), MNT_DETACH);
+    }
+
+  private:
+    fs::path mount_;
+    pid_t driver_ = -1;
+    bool mounted_ = false;
+};
+
+TEST_F(SteamLibraries, ALibraryOnAStoppedFileSystemIsLeftOutAlone) {
+    const fs::path silent = root / "network disk";
+    std::optional<StoppedDisk> disk;
+    ASSERT_NO_THROW(disk.emplace(silent));
+    // The flatpak Steam lists it too.
+    WriteBytes(steam->flatpak / "steamapps" / "libraryfolders.vdf",
+               LibraryFoldersVdf({silent.string()}));
+    ExpectOnlyTheSilentLibraryLeftOut(*steam, silent, root);
+    disk.reset();
+}
+
+TEST_F(SteamLibraries, TheSteamOfAGameIsTheOneThatListsItsLibrary) {
     const fs::path elsewhere = AddSteamGame(root / "unlisted", "SWBF2");
     struct Case {
         const char* label;
@@ -162,12 +325,26 @@ TEST_F(SteamFinder, TheSteamOfAGameIsTheOneThatListsItsLibrary) {
          SteamClient::Unknown},
     };
     WriteBytes(steam->native / "BattlefrontII.exe", "MZ");
-    for (const Case& c : cases)
-        EXPECT_EQ(installer::SteamClientOf(c.executable, 30s), c.client) << c.label;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TFoundCopy copy = installer::CopyOf(c.executable, 30s);
+        EXPECT_EQ(copy.steam, c.client);
+        EXPECT_EQ(copy.executable, c.executable);
+        // A copy no Steam lists is the user's own choice.
+        const bool steamCopy = c.client != SteamClient::Unknown;
+        EXPECT_EQ(copy.source,
+                  steamCopy ? installer::CopySource::Steam : installer::CopySource::Chosen);
+        EXPECT_EQ(copy.launcherId, steamCopy ? "6060" : "");
+    }
+    // The copy's folder is its library's, in real paths.
+    EXPECT_EQ(installer::CopyOf(cases[0].executable, 30s).folder, steam->games[0].folder.string());
+    EXPECT_EQ(installer::CopyOf(cases[1].executable, 30s).folder, steam->games[1].folder.string());
+    EXPECT_EQ(installer::CopyOf(cases[2].executable, 30s).folder, steam->games[2].folder.string());
+    EXPECT_EQ(installer::CopyOf(cases[3].executable, 30s).folder, "");
 
     // Without its own Steam, the other disk is the Flatpak's.
     fs::remove_all(steam->native / "config");
-    EXPECT_EQ(installer::SteamClientOf(cases[1].executable, 30s), SteamClient::Flatpak);
+    EXPECT_EQ(installer::CopyOf(cases[1].executable, 30s).steam, SteamClient::Flatpak);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that one of the commands needs; installs nothing when they
+# Installs the Debian 12 or 13 packages that one of the commands needs; installs nothing when they
 # are all present already. Usage: bash tools/install-deps.sh [run|release|test]
 #   run      building and starting Tamarvell (tools/run.sh)
 #   release  the same and the release packages (tools/release.sh)
@@ -9,14 +9,15 @@ set -euo pipefail
 run=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
 release=(g++-mingw-w64-i686 mingw-w64-i686-dev imagemagick dpkg-dev file qt6-wayland)
 test=(
-    clang-format libx11-dev qt6-gtk-platformtheme
+    clang-format-19 libx11-dev qt6-gtk-platformtheme
     libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
-    wine wine32:i386
+    wine wine32:i386 wine64
     xvfb xauth x11-utils
     lintian desktop-file-utils appstream
     util-linux procps
+    clang libclang-rt-dev valgrind
+    libfuse3-dev fuse3 fusefat exfat-fuse exfatprogs dosfstools ntfs-3g
     debootstrap weston xdotool
-    clang libclang-rt-14-dev valgrind
 )
 
 case ${1:-test} in
@@ -34,10 +35,14 @@ done
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null; then
-        echo "These Debian packages are missing: ${missing[*]}" >&2
-        echo "Installing them needs root: run this command as root (su -), or install sudo" >&2
-        echo "and give your user the right to use it." >&2
+    # Without sudo, only the packages are installed as root: the command itself then runs as the
+    # user, in the user's graphical session, and makes no file of root's in the source folder.
+    if ! command -v sudo >/dev/null || ! sudo -v; then
+        cat >&2 <<END
+These Debian packages are missing: ${missing[*]}
+Installing them needs root. Install them as root, then run this command again as yourself:
+    su -c 'bash "$(cd "$(dirname "$0")" && pwd)/install-deps.sh" ${1:-test}'
+END
         exit 1
     fi
     sudo=(sudo)

@@ -6,11 +6,10 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh release
 
-version=$(sed -n 's/^project(Tamarvell VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || { echo "release.sh: no version in CMakeLists.txt" >&2; exit 1; }
-
 # Only the programs and the packages' files: no tests, benchmarks or demo data.
 cmake --preset package >/dev/null
+# The version, as project() sets it.
+source build/package/packages.env
 cmake --build --preset package --target Tamarvell tamarvell_launcher_program package_files \
     tamarvell_portable_program tamarvell_portable_launcher
 cmake --preset package-win32 >/dev/null

@@ -4,6 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    echo "The run command opens a window, so it needs a graphical session (no DISPLAY or" >&2
+    echo "WAYLAND_DISPLAY here): run it in a terminal of your desktop, as yourself." >&2
+    exit 1
+fi
 bash tools/install-deps.sh run
 # Only the program and its demo data: the tests and benchmarks need the test command's packages.
 cmake --preset release -DTAMARVELL_TESTS=OFF -DTAMARVELL_BENCH=OFF >/dev/null

@@ -4,16 +4,45 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+if [ "$(id -u)" -ne 0 ]; then
+    cat >&2 <<'END'
+The test command needs root: it installs the Debian packages it needs, installs and purges the
+tamarvell package to try it as a player would, mounts a small tmpfs, and drops to an
+unprivileged user in its tests. Run it as root, in this folder:
+    sudo bash tools/test.sh        (or: su -c 'bash tools/test.sh')
+What it makes here (build/, dist/) is given back to this folder's owner.
+END
+    exit 1
+fi
+if dpkg-query -W -f='${Status}' tamarvell 2>/dev/null | grep -q installed; then
+    cat >&2 <<'END'
+The tamarvell package is installed: the test command installs and purges it, so remove it
+first with apt-get purge tamarvell (the players' folders in their homes are kept).
+END
+    exit 1
+fi
+# Run as root in a user's source folder (sudo, su -c), the folders it makes go back to that user.
+owner=$(stat -c %u:%g .)
+give_back() {
+    if [ "$owner" != 0:0 ]; then
+        for made in build dist; do
+            if [ -e "$made" ]; then chown -R "$owner" "$made"; fi
+        done
+    fi
+}
+trap give_back EXIT
+
 bash tools/install-deps.sh test
 
 echo "== format"
 find installer ui tests bench data fuzz packaging \( -name '*.cpp' -o -name '*.h' \) -print0 |
-    xargs -0 clang-format --dry-run --Werror
+    xargs -0 clang-format-19 --dry-run --Werror
 
 # Wine keeps its prefix in this run's temporary folder, never in the user's home.
 scratch=$(mktemp -d)
-trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
-export WINEPREFIX="$scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"; give_back' EXIT
+# The shared prefix stays 32-bit now that wine64 is installed too (finder.sh makes a 64-bit one).
+export WINEPREFIX="$scratch/wine" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export QT_QPA_PLATFORM=offscreen
 
 # The Wine prefix, made before the win32 build runs its data generator under Wine. Without a
@@ -43,5 +72,7 @@ for preset in debug asan win32; do
 done
 bash tools/ci/valgrind.sh
 bash tools/ci/fuzz.sh
-bash tools/ci/packages.sh
+# The packages, each tried as a player would.
+bash tools/release.sh
+for package in zip deb tarball; do bash "tools/ci/package-$package.sh"; done
 bash tools/ci/portable.sh

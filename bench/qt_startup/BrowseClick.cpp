@@ -1,11 +1,12 @@
 // Times a click on "Browse" to the open dialog, in the real window, with three Steam libraries
 // holding ten copies of the game against a home without Steam (the floor, same run); and with
-// the library on the other disk not answering, which costs the search's deadline.
+// the library on the other disk, the first one listed, not answering: that costs the search's
+// deadline, and the copies in the other libraries are still offered.
 //
 // usage: qt_browse_click [CLICKS]            (offscreen unless QT_QPA_PLATFORM says otherwise)
 //        qt_browse_click --make-home FOLDER   (only lays out the home, for the start-up harness)
 
-#include "installer/SteamLibraries.h"
+#include "installer/finding/Finders.h"
 #include "installer/platform/Faults.h"
 #include "ui/qt/Unit1.h"
 
@@ -35,8 +36,8 @@ void Write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-// Libraries in ~/.local/share/Steam, on another disk, and in the Flatpak Steam; each with
-// copies of the game and other games beside them.
+// Libraries in ~/.local/share/Steam, on another disk (first in the native Steam's list), and in
+// the Flatpak Steam; each with copies of the game and other games beside them.
 void MakeHome(const fs::path& home, const fs::path& disk) {
     const fs::path native = home / ".local/share/Steam";
     const fs::path flatpak = home / ".var/app/com.valvesoftware.Steam/.local/share/Steam";
@@ -53,8 +54,8 @@ void MakeHome(const fs::path& home, const fs::path& disk) {
     fs::create_directories(home / ".steam");
     fs::create_directory_symlink("../.local/share/Steam", home / ".steam/steam");
     Write(native / "config/libraryfolders.vdf",
-          "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + native.string() +
-              "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + disk.string() + "\"\n\t}\n}\n");
+          "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + disk.string() +
+              "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + native.string() + "\"\n\t}\n}\n");
 }
 
 double Median(std::vector<double> values) {
@@ -125,12 +126,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < clicks; ++i) {
         QElapsedTimer clock;
         clock.start();
-        if (installer::FindSteamGamesWithin(std::chrono::seconds(1)).size() != 10)
+        if (installer::FindCopiesWithin(std::chrono::seconds(1)).size() != 10)
             return 1;
         finding.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
     installer::platform::faults::Stall(disk.string());
     const std::vector<double> stalled = TimeBrowse(form, std::min(clicks, 3));
+    const std::size_t offered = installer::FindCopiesWithin(std::chrono::seconds(1)).size();
     installer::platform::faults::Unstall();
 
     fs::current_path(fs::temp_directory_path());
@@ -141,5 +143,7 @@ int main(int argc, char** argv) {
     Report("of which finding them, alone", finding);
     Report("the other disk not answering", stalled);
     std::printf("ratio 3 libraries / floor: %.2f\n", Median(found) / Median(floor));
+    std::printf("copies offered beside the disk not answering: %zu of 7\n", offered);
+    std::printf("ratio not answering / floor: %.2f\n", Median(stalled) / Median(floor));
     return 0;
 }

@@ -16,7 +16,10 @@ using win32::Wide;
 using win32::WriteAll;
 
 File OpenExisting(const std::string& path, Access access) {
-    TAMARVELL_FAULT_POINT(Open);
+    if (access == Access::ReadWrite)
+        TAMARVELL_FAULT_POINT(OpenToWrite, path);
+    else
+        TAMARVELL_FAULT_POINT(Open, path);
     const DWORD rights = access == Access::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     const HANDLE handle =
         ::CreateFileW(Wide(path).c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -30,11 +33,12 @@ File OpenExisting(const std::string& path, Access access) {
         const char* kind = type == FILE_TYPE_PIPE ? "a pipe" : "a device";
         throw InstallError("\"" + path + "\" is " + kind + ", not a regular file");
     }
+    TAMARVELL_FAULT_NAME(file.handle(), path);
     return file;
 }
 
 std::uint64_t FileSize(File& file) {
-    TAMARVELL_FAULT_POINT(Size);
+    TAMARVELL_FAULT_POINT(Size, file.handle());
     LARGE_INTEGER size;
     if (!::GetFileSizeEx(Handle(file), &size))
         Fail();
@@ -42,7 +46,7 @@ std::uint64_t FileSize(File& file) {
 }
 
 void Seek(File& file, std::uint64_t offset) {
-    TAMARVELL_FAULT_POINT(Seek);
+    TAMARVELL_FAULT_POINT(Seek, file.handle());
     LARGE_INTEGER distance;
     distance.QuadPart = static_cast<LONGLONG>(offset);
     if (!::SetFilePointerEx(Handle(file), distance, nullptr, FILE_BEGIN))
@@ -50,21 +54,22 @@ void Seek(File& file, std::uint64_t offset) {
 }
 
 void Write(File& file, const void* data, std::size_t size) {
-    TAMARVELL_FAULT_POINT(Write);
+    TAMARVELL_FAULT_POINT(Write, file.handle());
     WriteAll(Handle(file), static_cast<const char*>(data), size);
 }
 
 std::size_t Read(File& file, void* data, std::size_t size) {
-    TAMARVELL_FAULT_POINT(Read);
+    TAMARVELL_FAULT_POINT(Read, file.handle());
     const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD count = 0;
     if (!::ReadFile(Handle(file), data, chunk, &count, nullptr))
         Fail();
+    TAMARVELL_FAULT_ADVANCE(file.handle(), count);
     return count;
 }
 
 void Close(File& file) {
-    TAMARVELL_FAULT_POINT(Close);
+    TAMARVELL_FAULT_POINT(Close, file.handle());
     // The handle is gone whatever CloseHandle reports, so it is never closed twice.
     if (!::CloseHandle(reinterpret_cast<HANDLE>(file.release())))
         Fail();
@@ -99,6 +104,50 @@ bool Exists(const std::string& path) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         return false;
     throw IoError(static_cast<int>(error));
+}
+
+Entry Inspect(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return {};
+        throw IoError(static_cast<int>(error));
+    }
+    Entry entry;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // The attributes are the link's own: its target's come through a handle. Asking for
+        // attributes alone passes whatever sharing another process holds the target with.
+        entry.link = true;
+        const HANDLE target =
+            ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (target == INVALID_HANDLE_VALUE) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+                throw IoError(static_cast<int>(error));
+            entry.kind = Kind::LinkToNothing;
+            return entry;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        const BOOL read = ::GetFileInformationByHandle(target, &info);
+        const DWORD error = ::GetLastError();
+        ::CloseHandle(target);
+        if (!read)
+            throw IoError(static_cast<int>(error));
+        data.dwFileAttributes = info.dwFileAttributes;
+        data.nFileSizeHigh = info.nFileSizeHigh;
+        data.nFileSizeLow = info.nFileSizeLow;
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        entry.kind = Kind::Folder;
+    } else {
+        entry.kind = Kind::File;
+        entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    }
+    return entry;
 }
 
 void IgnoreFileSizeSignal() {}

@@ -1,19 +1,50 @@
 #pragma once
 
-// Starting the game.
+// Starting the game: what this system has to start it with, and the start itself. Which
+// command starts which copy is the installer's choice (LaunchCommand.h), not the system's.
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace installer::platform {
 
-// The Steam whose library list holds a game's library, where that is known.
-enum class SteamClient { Unknown, Native, Flatpak };
+// What the system reports about an executable and the programs that could start it.
+struct TLaunchFacts {
+    // Windows: the shell starts any file itself, in its folder; nothing else is asked.
+    bool shellStarts = false;
+    std::string path;   // the executable as the system names it; on POSIX absolute
+    std::string folder; // the folder that holds it
+    enum class File {
+        Missing,
+        NotAFile,
+        WindowsProgram, // starts with "MZ"
+        Runnable,       // a file this system may run
+        Other,
+    } file = File::Missing;
+    // The programs on the PATH, each where execvp would find it, or none.
+    std::optional<std::string> steam, flatpak, xdgOpen, wine;
+    bool flatpakSteam = false; // Flatpak's Steam is deployed for the user or the system
+};
 
-// Starts the game's executable with its own folder as working directory, detached from this
-// process. owner is the native window that owns any message the system shows, or null. A copy
-// below steamapps/common/ is started through Steam: the one steam names where it is installed,
-// else the first Steam there is. Throws InstallError naming the file when nothing could start.
-void StartGame(const std::string& executable, void* owner,
-               SteamClient steam = SteamClient::Unknown);
+// One start of a program: argv[0] is the program's full path (on Windows the file the shell
+// opens, without arguments), started in folder with the environment's additions (POSIX: the
+// shell's start on Windows takes none).
+struct TLaunchCommand {
+    std::vector<std::string> argv;
+    std::string folder;
+    std::vector<std::pair<std::string, std::string>> environment;
+
+    bool operator==(const TLaunchCommand&) const = default;
+};
+
+// The facts for executable, the installer's path of the game as the user gave it.
+TLaunchFacts LaunchFacts(const std::string& executable);
+
+// Starts command detached from this process. owner is the native window that owns any message
+// the system shows, or null. Throws InstallError naming file (the game's executable) when it
+// could not get as far as the program.
+void Spawn(const TLaunchCommand& command, const std::string& file, void* owner);
 
 } // namespace installer::platform

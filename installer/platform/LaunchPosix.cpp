@@ -5,7 +5,6 @@
 #include "../IoError.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -13,16 +12,17 @@
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace installer::platform {
 
 namespace {
 
-constexpr const char* kSteamGame = "steam://rungameid/6060";
 constexpr const char* kFlatpakSteam = "com.valvesoftware.Steam";
 
 // What the child reports back through the pipe when it could not get to the program.
@@ -30,12 +30,6 @@ struct ChildFailure {
     int stage; // 0: setsid, 1: second fork, 2: working directory, 3: stdin, 4: exec
     int error;
 };
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 [[noreturn]] void CannotStart(const std::string& file, const std::string& why) {
     throw InstallError("Tamarvell could not start \"" + file + "\": " + why);
@@ -123,16 +117,42 @@ std::string AbsoluteOf(const std::string& path) {
     ::_exit(127);
 }
 
-// Runs argv[0] in folder with stdin from /dev/null, as a grandchild in a session of its own, so
+// This process's environment with additions, each replacing a variable of its name.
+std::vector<std::string>
+EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& additions) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text = *entry;
+        const bool replaced =
+            std::any_of(additions.begin(), additions.end(), [text](const auto& addition) {
+                return text.substr(0, addition.first.size() + 1) == addition.first + "=";
+            });
+        if (!replaced)
+            entries.emplace_back(text);
+    }
+    for (const auto& [name, value] : additions)
+        entries.push_back(name + "=" + value);
+    return entries;
+}
+
+std::vector<char*> Pointers(const std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (const std::string& text : texts)
+        pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Runs args[0] in folder with stdin from /dev/null, as a grandchild in a session of its own, so
 // it outlives Tamarvell and never becomes its zombie. Throws with errno text when the child
 // could not get as far as the program.
 void SpawnDetached(const std::string& file, const std::vector<std::string>& args,
-                   const std::string& folder) {
+                   const std::string& folder,
+                   const std::vector<std::pair<std::string, std::string>>& additions) {
     // Everything the child needs is ready before fork: after it only async-signal-safe calls.
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = Pointers(args);
+    const std::vector<std::string> environment = EnvironmentWith(additions);
+    const std::vector<char*> envp = Pointers(environment);
     const char* directory = folder.c_str();
 
     int report[2];
@@ -158,7 +178,7 @@ void SpawnDetached(const std::string& file, const std::vector<std::string>& args
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        struct sigaction standard {};
+        struct sigaction standard = {};
         standard.sa_handler = SIG_DFL;
         ::sigaction(SIGPIPE, &standard, nullptr);
         // Tamarvell ignores this one so that a file size limit fails a write; an ignored
@@ -173,7 +193,7 @@ void SpawnDetached(const std::string& file, const std::vector<std::string>& args
             ::close(null);
         // Descriptors Tamarvell holds (the X connection, files) are not the game's.
         ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ReportAndExit(report[1], 4);
     }
 
@@ -199,43 +219,33 @@ void SpawnDetached(const std::string& file, const std::vector<std::string>& args
 
 } // namespace
 
-void StartGame(const std::string& executable, void*, SteamClient client) {
-    const std::string path = AbsoluteOf(posix::Native(executable));
+TLaunchFacts LaunchFacts(const std::string& executable) {
+    TLaunchFacts facts;
+    facts.path = AbsoluteOf(posix::Native(executable));
+    facts.folder = posix::ParentOf(facts.path);
     struct stat info;
-    if (executable.empty() || ::stat(path.c_str(), &info) != 0)
-        CannotStart(executable, "the file does not exist");
-    if (!S_ISREG(info.st_mode))
-        CannotStart(executable, "it is not a file");
-    const std::string folder = posix::ParentOf(path);
+    if (executable.empty() || ::stat(facts.path.c_str(), &info) != 0)
+        facts.file = TLaunchFacts::File::Missing;
+    else if (!S_ISREG(info.st_mode))
+        facts.file = TLaunchFacts::File::NotAFile;
+    else if (StartsWithMZ(facts.path))
+        facts.file = TLaunchFacts::File::WindowsProgram;
+    else if (::access(facts.path.c_str(), X_OK) == 0)
+        facts.file = TLaunchFacts::File::Runnable;
+    else
+        facts.file = TLaunchFacts::File::Other;
+    facts.steam = FindOnPath("steam");
+    facts.flatpak = FindOnPath("flatpak");
+    facts.flatpakSteam = FlatpakSteamInstalled();
+    facts.xdgOpen = FindOnPath("xdg-open");
+    facts.wine = FindOnPath("wine");
+    return facts;
+}
 
-    // A Steam copy is started by Steam itself, which sets up Proton and the game's account:
-    // the Steam that lists the game's library where that one is there, else the first found.
-    if (Lower(path).find("steamapps/common/") != std::string::npos) {
-        const auto steam = FindOnPath("steam");
-        auto flatpak = FindOnPath("flatpak");
-        if (flatpak && !FlatpakSteamInstalled())
-            flatpak.reset();
-        const std::vector<std::string> runSteam = {steam.value_or(""), kSteamGame};
-        const std::vector<std::string> runFlatpak = {flatpak.value_or(""), "run", kFlatpakSteam,
-                                                     kSteamGame};
-        if (client == SteamClient::Flatpak && flatpak)
-            return SpawnDetached(executable, runFlatpak, folder);
-        if (steam)
-            return SpawnDetached(executable, runSteam, folder);
-        if (flatpak)
-            return SpawnDetached(executable, runFlatpak, folder);
-        if (const auto open = FindOnPath("xdg-open"))
-            return SpawnDetached(executable, {*open, kSteamGame}, folder);
-        CannotStart(executable, "neither Steam nor xdg-open is installed");
-    }
-    if (StartsWithMZ(path)) {
-        if (const auto wine = FindOnPath("wine"))
-            return SpawnDetached(executable, {*wine, path}, folder);
-        CannotStart(executable, "Wine is not installed");
-    }
-    if (::access(path.c_str(), X_OK) != 0)
-        CannotStart(executable, "it is neither a Windows program nor one this system can run");
-    SpawnDetached(executable, {path}, folder);
+void Spawn(const TLaunchCommand& command, const std::string& file, void*) {
+    if (command.argv.empty())
+        CannotStart(file, "the process could not be started");
+    SpawnDetached(file, command.argv, command.folder, command.environment);
 }
 
 } // namespace installer::platform

@@ -3,6 +3,7 @@
 #include "Launch.h"
 
 #include "../IoError.h"
+#include "Win32.h"
 
 #include <windows.h>
 
@@ -24,7 +25,16 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, separator);
 }
 
-// ShellExecuteA's own failure values, in words. They are not the system's error codes: the
+// A \\?\ path as Windows spells it without the prefix.
+std::wstring PlainForm(const std::wstring& path) {
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        return L"\\" + path.substr(7);
+    if (path.compare(0, 4, L"\\\\?\\") == 0)
+        return path.substr(4);
+    return path;
+}
+
+// ShellExecuteW's own failure values, in words. They are not the system's error codes: the
 // system's message for 8, 26 or 31, say, would tell of something else.
 constexpr struct {
     INT_PTR code;
@@ -47,12 +57,29 @@ constexpr struct {
 
 } // namespace
 
-void StartGame(const std::string& executable, void* owner, SteamClient) {
+TLaunchFacts LaunchFacts(const std::string& executable) {
+    TLaunchFacts facts;
+    facts.shellStarts = true;
+    facts.path = executable;
     // The game's own folder as working directory: under Wine the open dialog does not leave
     // the current directory there, so inheriting it would start the game in Tamarvell's folder.
-    const std::string folder = FolderOf(executable);
-    const HINSTANCE result = ::ShellExecuteA(static_cast<HWND>(owner), nullptr, executable.c_str(),
-                                             "", folder.c_str(), SW_SHOW);
+    facts.folder = FolderOf(executable);
+    return facts;
+}
+
+void Spawn(const TLaunchCommand& command, const std::string& file, void* owner) {
+    const std::string program = command.argv.empty() ? file : command.argv.front();
+    const std::wstring wide = win32::Utf16(program);
+    // The shell takes no \\?\ path. Where Windows would drop a dot or a space at the end of a
+    // name, it would start another file, or this one in another folder: that is said, not done.
+    const std::wstring plain = win32::SystemFullPath(wide);
+    if (plain.size() < MAX_PATH && plain != PlainForm(win32::Wide(program)))
+        throw InstallError("Tamarvell cannot start \"" + file + "\": Windows would take it for \"" +
+                           win32::Utf8(plain) +
+                           "\", as it drops a dot or a space at the end of a name; rename the "
+                           "folder");
+    const HINSTANCE result = ::ShellExecuteW(static_cast<HWND>(owner), nullptr, wide.c_str(), L"",
+                                             win32::Utf16(command.folder).c_str(), SW_SHOW);
     const auto code = reinterpret_cast<INT_PTR>(result);
     if (code > 32)
         return;
@@ -61,7 +88,7 @@ void StartGame(const std::string& executable, void* owner, SteamClient) {
         if (failure.code == code)
             why = std::string(": ") + failure.text;
     }
-    throw InstallError("Tamarvell could not start \"" + executable + "\"" + why + " (error " +
+    throw InstallError("Tamarvell could not start \"" + file + "\"" + why + " (error " +
                        std::to_string(code) + ")");
 }
 

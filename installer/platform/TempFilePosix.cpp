@@ -53,7 +53,7 @@ TempFile::TempFile(const std::string& target) : target_(Native(target)) {
                       kTempPrefix.data(), static_cast<unsigned>(random()),
                       static_cast<int>(kTempSuffix.size()), kTempSuffix.data());
         const std::string path = folder + "/" + name;
-        TAMARVELL_FAULT_POINT(CreateTemp);
+        TAMARVELL_TEMP_FAULT_POINT(CreateTemp, target_);
         const int fd =
             ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
@@ -71,6 +71,7 @@ TempFile::TempFile(const std::string& target) : target_(Native(target)) {
             continue;
         path_ = path;
         file_ = std::move(file);
+        TAMARVELL_FAULT_NAME(file_.handle(), target_, true);
         return;
     }
 }
@@ -84,6 +85,7 @@ TempFile::~TempFile() {
 
 void TempFile::Append(const char* data, std::size_t size) {
     WriteAll(Fd(file_), data, size, target_);
+    TAMARVELL_TEMP_FAULT_POINT(CopyData, target_);
 }
 
 namespace {
@@ -98,7 +100,7 @@ void SyncFolderOf(const std::string& native) {
 // Flushes the temporary file to disk and closes it. The descriptor returned keeps the file's lock
 // until the file has its new name.
 File FlushedAndClosed(File& file, const std::string& target) {
-    TAMARVELL_FAULT_POINT(Flush);
+    TAMARVELL_FAULT_POINT(Flush, file.handle());
     if (::fsync(Fd(file)) != 0)
         Fail(target);
     File lock(::dup(Fd(file)));
@@ -112,29 +114,66 @@ File FlushedAndClosed(File& file, const std::string& target) {
 
 void TempFile::Commit() {
     const File lock = FlushedAndClosed(file_, target_);
-    TAMARVELL_FAULT_POINT(Rename);
+    TAMARVELL_TEMP_FAULT_POINT(Rename, target_);
     if (::rename(path_.c_str(), target_.c_str()) != 0)
         Fail(target_);
     path_.clear();
     SyncFolderOf(target_);
 }
 
+namespace {
+
+// How a file system says that it has no such call, as against a refusal.
+bool Unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// FAT and exFAT have neither a rename that never replaces nor hard links. There the name is
+// looked at and then renamed to while the folder's lock is held, which every Tamarvell takes
+// for this step, so no other Tamarvell can put a file there in between. The temporary file is
+// whole and on disk before, and the rename is one call: a kill leaves target whole or absent.
+bool RenameUnderFolderLock(const std::string& path, const std::string& target) {
+    const File folder(::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        Fail(target);
+    while (::flock(Fd(folder), LOCK_EX) != 0) {
+        if (errno != EINTR)
+            Fail(target);
+    }
+    struct stat info;
+    if (::lstat(target.c_str(), &info) == 0)
+        return false;
+    if (errno != ENOENT)
+        Fail(target);
+    if (::rename(path.c_str(), target.c_str()) != 0)
+        Fail(target);
+    return true;
+}
+
+} // namespace
+
 bool TempFile::CommitUnlessPresent() {
     const File lock = FlushedAndClosed(file_, target_);
-    TAMARVELL_FAULT_POINT(Rename);
+    TAMARVELL_TEMP_FAULT_POINT(Rename, target_);
     if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST)
             return false;
-        if (errno != EINVAL && errno != ENOSYS)
+        if (!Unsupported(errno))
             Fail(target_);
         // A file system without that rename: a new link never replaces either.
-        if (::link(path_.c_str(), target_.c_str()) != 0) {
+        if (::link(path_.c_str(), target_.c_str()) == 0) {
+            if (::unlink(path_.c_str()) != 0)
+                Fail(target_);
+        } else {
             if (errno == EEXIST)
                 return false;
-            Fail(target_);
+            // No hard links: EPERM in a folder that has just let the temporary file be made is
+            // the file system's answer, not a permission's.
+            if (errno != EPERM && !Unsupported(errno))
+                Fail(target_);
+            if (!RenameUnderFolderLock(path_, target_))
+                return false;
         }
-        if (::unlink(path_.c_str()) != 0)
-            Fail(target_);
     }
     path_.clear();
     SyncFolderOf(target_);

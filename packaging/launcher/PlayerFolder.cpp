@@ -23,7 +23,7 @@ void MakeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) == 0)
         return;
     const int error = errno;
-    struct stat status {};
+    struct stat status = {};
     if (error == EEXIST && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
         return;
     Fail("Cannot create the folder", path, error == EEXIST ? ENOTDIR : error);
@@ -107,7 +107,7 @@ void PreparePlayerFolder(const std::string& folder, const std::string& sharedLis
     for (const char* inside : {"/data", "/data/new", "/data/old"})
         MakeFolder(folder + inside);
     const std::string list = folder + "/data/list.bft";
-    struct stat status {};
+    struct stat status = {};
     if (::lstat(list.c_str(), &status) == 0)
         return;
     if (errno != ENOENT)

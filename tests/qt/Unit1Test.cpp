@@ -3,12 +3,14 @@
 // their seams.
 
 #include "ui/qt/Unit1.h"
+#include "FakeHoldClock.h"
 #include "SteamHome.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
 #include "installer/platform/Faults.h"
+#include "ui/common/FullBarHold.h"
 #include "ui/qt/Dialogs.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -77,7 +80,7 @@ struct ShownBox {
     ui::qt::ErrorBoxContent content;
 };
 
-class WindowTest : public tamarvell::test::HomeAndGame {
+class Unit1 : public tamarvell::test::HomeAndGame {
   protected:
     void SetUp() override {
         HomeAndGame::SetUp();
@@ -159,7 +162,7 @@ class WindowTest : public tamarvell::test::HomeAndGame {
 // The caption of every error box: the test program's own name, as the application title.
 const QString kTitle = "Tamarvellqttests";
 
-TEST_F(WindowTest, StartsWithOnlyBrowseThePathBoxAndTheBarsEnabled) {
+TEST_F(Unit1, StartsWithOnlyBrowseThePathBoxAndTheBarsEnabled) {
     Open();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(form->windowTitle(), "Tamarvell");
@@ -250,7 +253,7 @@ TEST_F(WindowTest, StartsWithOnlyBrowseThePathBoxAndTheBarsEnabled) {
     EXPECT_FALSE(installer::State().GameChosen);
 }
 
-TEST_F(WindowTest, ActivationResetRunsOnceAtTheStart) {
+TEST_F(Unit1, ActivationResetRunsOnceAtTheStart) {
     Open();
     Browse(game());
     const std::string levelDir = installer::State().LevelDir;
@@ -270,7 +273,7 @@ TEST_F(WindowTest, ActivationResetRunsOnceAtTheStart) {
               QString::fromStdString(game().string()));
 }
 
-TEST_F(WindowTest, CancelledBrowseChangesNothing) {
+TEST_F(Unit1, CancelledBrowseChangesNothing) {
     Open();
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
 
@@ -287,7 +290,7 @@ TEST_F(WindowTest, CancelledBrowseChangesNothing) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, ConfirmedBrowseShowsThePathSelectsTheFirstMapAndEnablesAll) {
+TEST_F(Unit1, ConfirmedBrowseShowsThePathSelectsTheFirstMapAndEnablesAll) {
     Open();
     Browse(game());
 
@@ -312,7 +315,7 @@ TEST_F(WindowTest, ConfirmedBrowseShowsThePathSelectsTheFirstMapAndEnablesAll) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, BrowseWithAnEmptyListEnablesButSelectsNothing) {
+TEST_F(Unit1, BrowseWithAnEmptyListEnablesButSelectsNothing) {
     WriteBytes(root / "data" / "list.bft", "");
     Open();
     Browse(game());
@@ -323,13 +326,15 @@ TEST_F(WindowTest, BrowseWithAnEmptyListEnablesButSelectsNothing) {
     EXPECT_TRUE(Control<QPushButton>("B1")->isEnabled());
 }
 
-TEST_F(WindowTest, BrowseOffersTheSteamCopiesAsPlacesAndStillStartsInHomeDir) {
+TEST_F(Unit1, BrowseOffersTheSteamCopiesAsPlacesAndStartsOnTheFirstUntilAFileIsChosen) {
     const tamarvell::test::SteamHome steam(root / "disks");
     UseHome(steam.home);
     QList<QUrl> places;
     for (const tamarvell::test::FoundGame& found : steam.games)
         places.push_back(QUrl::fromLocalFile(QString::fromStdString(found.folder.string())));
     Open();
+    // Cancelled, then confirmed: until then each Browse opens in the first copy's GameData with
+    // its executable in the file-name box, so that pressing Open chooses it.
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
     Browse(game());
 
@@ -337,22 +342,24 @@ TEST_F(WindowTest, BrowseOffersTheSteamCopiesAsPlacesAndStillStartsInHomeDir) {
     for (const ui::qt::OpenDialogRequest& request : requests) {
         EXPECT_EQ(request.places, places);
         EXPECT_EQ(request.filter, "Battlefront2ExecuteFile (BattlefrontII.exe)");
-        EXPECT_EQ(request.initialDir, QString::fromStdString(root.string()));
+        EXPECT_EQ(request.initialDir,
+                  QString::fromStdString((steam.games[0].folder / "GameData").string()));
+        EXPECT_EQ(request.fileName, "BattlefrontII.exe");
     }
-    EXPECT_EQ(requests[0].fileName, "");
-    EXPECT_EQ(requests[1].fileName, "");
     EXPECT_TRUE(boxes.empty());
 
-    // A game installed meanwhile is there at the next Browse; the previous path too.
+    // Once a file is chosen the dialog starts as it always did, in HomeDir with the previous
+    // path; a game installed meanwhile is among the places at the next Browse.
     const fs::path added = tamarvell::test::AddSteamGame(steam.disk, "ZZ New");
     places.insert(2, QUrl::fromLocalFile(QString::fromStdString(fs::canonical(added).string())));
     Browse(game());
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[2].places, places);
+    EXPECT_EQ(requests[2].initialDir, QString::fromStdString(root.string()));
     EXPECT_EQ(requests[2].fileName, QString::fromStdString(game().string()));
 }
 
-TEST_F(WindowTest, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
+TEST_F(Unit1, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
     // The path box shows a no-break space as a plain one; the game beside has that name.
     const fs::path chosen = root / "SW\u00a0BF2" / "BattlefrontII.exe";
     const fs::path beside = root / "SW BF2" / "BattlefrontII.exe";
@@ -381,7 +388,7 @@ TEST_F(WindowTest, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
+TEST_F(Unit1, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
     // Qt's dialog hands a Latin-1 name over as U+FFFD, which is also the name of the folder
     // beside it: neither may be taken for the other.
     const std::string latin1 = root.string() + "/SW\xe9" + "BF2/BattlefrontII.exe";
@@ -429,7 +436,7 @@ TEST_F(WindowTest, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
     EXPECT_EQ(boxes.size(), 2u);
 }
 
-TEST_F(WindowTest, AChosenPathWithABackslashIsRefusedAndChangesNothing) {
+TEST_F(Unit1, AChosenPathWithABackslashIsRefusedAndChangesNothing) {
     const fs::path chosen = root / "SW\\BF2" / "BattlefrontII.exe";
     WriteBytes(chosen, "MZ stand-in");
     fs::create_directories(chosen.parent_path() / "data" / "_lvl_pc");
@@ -469,7 +476,7 @@ TEST_F(WindowTest, AChosenPathWithABackslashIsRefusedAndChangesNothing) {
     }
 }
 
-TEST_F(WindowTest, AFolderWithABackslashStillShowsThePromptBesideTheError) {
+TEST_F(Unit1, AFolderWithABackslashStillShowsThePromptBesideTheError) {
     const fs::path folder = root / "Tamar\\vell";
     WriteBytes(folder / "data" / "list.bft", kList);
     fs::current_path(folder);
@@ -509,7 +516,7 @@ void PrintTo(const GuardCase& c, std::ostream* out) {
     *out << c.label;
 }
 
-class DropDownTest : public WindowTest, public ::testing::WithParamInterface<GuardCase> {};
+class DropDownTest : public Unit1, public ::testing::WithParamInterface<GuardCase> {};
 
 TEST_P(DropDownTest, KeepsAnEntrySelectedAndShown) {
     const GuardCase& c = GetParam();
@@ -546,7 +553,7 @@ constexpr Send kRelease = Send::Release;
 constexpr Send kClick = Send::Click;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DropDownTest,
+    Unit1, DropDownTest,
     ::testing::Values(
         // The whole field highlighted: the first letter picks the first entry in list order
         // that begins with it, whatever its case, and highlights the rest; the release keeps it.
@@ -590,7 +597,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {Qt::Key_Down, 0, kClick, -1, "", ""}}}),
     [](const ::testing::TestParamInfo<GuardCase>& info) { return info.param.label; });
 
-TEST_F(WindowTest, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
+TEST_F(Unit1, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
     Open();
     Browse(game());
     auto* maps = Control<QComboBox>("C1");
@@ -601,7 +608,7 @@ TEST_F(WindowTest, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
     EXPECT_EQ(Field(), "kashyyyk");
 }
 
-TEST_F(WindowTest, MakeInstallsTheSelectedMapAndRunsItsBar) {
+TEST_F(Unit1, MakeInstallsTheSelectedMapAndRunsItsBar) {
     Open();
     Browse(game());
     auto* maps = Control<QComboBox>("C1");
@@ -627,7 +634,7 @@ TEST_F(WindowTest, MakeInstallsTheSelectedMapAndRunsItsBar) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, RestorePutsTheDefaultFileBackAndRunsItsBar) {
+TEST_F(Unit1, RestorePutsTheDefaultFileBackAndRunsItsBar) {
     WriteBytes(gameFile(), "the game's current mission");
     Open();
     Browse(game());
@@ -642,7 +649,82 @@ TEST_F(WindowTest, RestorePutsTheDefaultFileBackAndRunsItsBar) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
+// A control's picture on the screen, as the window last put it there.
+QImage OnScreen(QWidget* control) {
+    const QPoint at = control->mapTo(control->window(), QPoint(0, 0));
+    return control->screen()
+        ->grabWindow(control->window()->winId(), at.x(), at.y(), control->width(),
+                     control->height())
+        .toImage();
+}
+
+// With the hold's clock standing still, each click waits out its whole hold while its bar is on
+// the screen full, and the bar is there empty once the click is over.
+TEST_F(Unit1, TheFullBarIsOnTheScreenThroughItsWholeHold) {
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Browse(game());
+    auto* make = Control<QProgressBar>("PB");
+    auto* restore = Control<QProgressBar>("PB1");
+    // Each bar's pictures, empty and full, drawn by the bar itself.
+    const auto pictures = [](QProgressBar* bar) {
+        const QImage empty = OnScreen(bar);
+        bar->setValue(100);
+        bar->repaint();
+        const QImage full = OnScreen(bar);
+        bar->setValue(0);
+        bar->repaint();
+        return std::make_pair(empty, full);
+    };
+    const auto [makeEmpty, makeFull] = pictures(make);
+    const auto [restoreEmpty, restoreFull] = pictures(restore);
+    ASSERT_NE(makeEmpty, makeFull);
+    const auto look = [&] {
+        const QImage makeNow = OnScreen(make), restoreNow = OnScreen(restore);
+        return std::make_pair(makeNow == makeFull    ? "full"
+                              : makeNow == makeEmpty ? "empty"
+                                                     : "other",
+                              restoreNow == restoreFull    ? "full"
+                              : restoreNow == restoreEmpty ? "empty"
+                                                           : "other");
+    };
+
+    tamarvell::test::TFakeHoldClock clock;
+    const ui::TScopedHoldClock useClock(clock);
+    using Sight = std::pair<std::string, std::string>; // Make's bar, Restore's
+    std::vector<Sight> duringHolds, afterClicks;
+    clock.during = [&] { duringHolds.push_back(look()); };
+    for (const char* button : {"B1", "Button2"}) {
+        QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
+        afterClicks.push_back(look());
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(clock.waits, (std::vector<std::chrono::milliseconds>(2, ui::kFullBarHold)));
+    EXPECT_EQ(duringHolds, (std::vector<Sight>{{"full", "empty"}, {"empty", "full"}}));
+    EXPECT_EQ(afterClicks, (std::vector<Sight>(2, {"empty", "empty"})));
+}
+
+// On the window's own clock the full bar stays at least its hold, from its 100 to its 0. How
+// much longer is printed, not asserted.
+TEST_F(Unit1, TheFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
+    Open();
+    Browse(game());
+    std::vector<std::pair<int, std::chrono::steady_clock::time_point>> values;
+    QObject::connect(Control<QProgressBar>("PB"), &QProgressBar::valueChanged, [&](int value) {
+        values.push_back({value, std::chrono::steady_clock::now()});
+    });
+    QTest::mouseClick(Control<QPushButton>("B1"), Qt::LeftButton);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[1].first, 100);
+    EXPECT_EQ(values[2].first, 0);
+    const std::chrono::duration<double, std::milli> held = values[2].second - values[1].second;
+    EXPECT_GE(held, ui::kFullBarHold);
+    std::printf("full bar held %.1f ms for a hold of %lld ms\n", held.count(),
+                static_cast<long long>(ui::kFullBarHold.count()));
+}
+
+TEST_F(Unit1, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
     const RemovedPath cases[] = {
         {"missing template", templateFile(), "File not found."},
         {"missing template folder", templateFile().parent_path(), "Invalid filename."},
@@ -674,7 +756,7 @@ TEST_F(WindowTest, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
     }
 }
 
-TEST_F(WindowTest, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
+TEST_F(Unit1, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
     const RemovedPath cases[] = {
         {"missing list", root / "data" / "list.bft", "File not found."},
         {"missing data folder", root / "data", "Invalid filename."},
@@ -698,7 +780,7 @@ TEST_F(WindowTest, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
     }
 }
 
-TEST_F(WindowTest, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
+TEST_F(Unit1, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
     fs::remove(root / "data" / "list.bft");
     ASSERT_EQ(::mkfifo((root / "data" / "list.bft").c_str(), 0666), 0);
     // Reading it would wait for a writer for ever.
@@ -711,13 +793,14 @@ TEST_F(WindowTest, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
     EXPECT_EQ(Control<QComboBox>("C1")->count(), 0);
 }
 
-TEST_F(WindowTest, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
-    // The reader takes 64 KiB at a time; the second read fails.
+TEST_F(Unit1, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
+    // The reader takes 64 KiB at a time; a read past the first block fails.
     std::string list;
     for (int i = 0; i < 20000; ++i)
         list += "cor#";
     WriteBytes(root / "data" / "list.bft", list);
-    installer::platform::faults::Arm(installer::platform::faults::Op::Read, 5, 1);
+    installer::platform::faults::Arm(
+        {installer::platform::faults::Op::Read, "data/list.bft", false, 64 * 1024}, 5);
     Open();
 
     ASSERT_EQ(boxes.size(), 1u);
@@ -726,7 +809,7 @@ TEST_F(WindowTest, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
     EXPECT_EQ(Control<QComboBox>("C1")->currentIndex(), -1);
 }
 
-TEST_F(WindowTest, LaunchStartsThePathBoxFileInItsFolder) {
+TEST_F(Unit1, LaunchStartsThePathBoxFileInItsFolder) {
     const fs::path record = root / "started";
     WriteBytes(game(), "#!/bin/sh\npwd -P > '" + record.string() +
                            ".tmp' && printf '%s\\n' \"$0\" >> '" + record.string() +
@@ -744,7 +827,7 @@ TEST_F(WindowTest, LaunchStartsThePathBoxFileInItsFolder) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, LaunchThatCannotStartShowsTheErrorBox) {
+TEST_F(Unit1, LaunchThatCannotStartShowsTheErrorBox) {
     WriteBytes(game(), "neither MZ nor executable");
     Open();
     Browse(game());

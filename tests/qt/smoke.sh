@@ -29,7 +29,9 @@ for _ in $(seq 1 200); do
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "Tamarvell ended before its window appeared:"; cat "$scratch/out.log"; exit 1
     fi
-    window=$(xwininfo -root -tree | awk '/"Tamarvell": \("Tamarvell"/ { print $1; exit }')
+    # A window that goes while xwininfo walks the tree fails that walk: the next one is whole.
+    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Tamarvell": \("Tamarvell"/ { print $1; exit }') ||
+        true
     if [ -n "$window" ] && xwininfo -id "$window" | grep -q "Map State: IsViewable"; then
         break
     fi

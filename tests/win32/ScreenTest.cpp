@@ -2,6 +2,7 @@
 // Xvfb: the bars seen at 50 and full, the drop-down's edits through real keyboard input, and the
 // banner's place at 96 and 144 dpi. Each test has the screen and the keyboard to itself.
 
+#include "FakeHoldClock.h"
 #include "ProgressBarAdapter.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
@@ -10,6 +11,7 @@
 
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
+#include "installer/platform/Win32.h"
 
 #include <windows.h>
 
@@ -20,7 +22,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -29,6 +33,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -82,15 +87,17 @@ PendingPicture StartPicture(const RECT& area, const fs::path& folder) {
     PendingPicture pending{area, folder / ("capture-" + std::to_string(++count) + ".ppm"),
                            "P6\n" + std::to_string(width) + " " + std::to_string(height) +
                                "\n255\n"};
-    std::string command = "Z:\\usr\\bin\\import -silent -window root -crop " +
-                          std::to_string(width) + "x" + std::to_string(height) + "+" +
-                          std::to_string(area.left) + "+" + std::to_string(area.top) +
+    // ImageMagick 7's import is magick, which picks its tool from the name it is started under:
+    // Wine runs the application's file with the command line's first word as that name.
+    std::string command = "import -silent -window root -crop " + std::to_string(width) + "x" +
+                          std::to_string(height) + "+" + std::to_string(area.left) + "+" +
+                          std::to_string(area.top) +
                           " +repage -depth 8 ppm:" + UnixNameOf(pending.file);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &process))
+    if (!::CreateProcessA("Z:\\usr\\bin\\import", command.data(), nullptr, nullptr, FALSE, 0,
+                          nullptr, nullptr, &startup, &process))
         throw std::runtime_error("import did not start (error " + std::to_string(::GetLastError()) +
                                  ")");
     ::CloseHandle(process.hThread);
@@ -175,12 +182,12 @@ void Pump(HWND window) {
     for (int quiet = 0; quiet < 3;) {
         MSG message;
         bool any = false;
-        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             any = true;
-            if (window && ::IsDialogMessageA(window, &message))
+            if (window && ::IsDialogMessageW(window, &message))
                 continue;
             ::TranslateMessage(&message);
-            ::DispatchMessageA(&message);
+            ::DispatchMessageW(&message);
         }
         quiet = any ? 0 : quiet + 1;
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
@@ -264,7 +271,7 @@ std::string TextOf(HWND window) {
     return text;
 }
 
-class Screen : public tamarvell::test::HomeAndGame {
+class Unit1Screen : public tamarvell::test::HomeAndGame {
   protected:
     void SetUp() override {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
@@ -273,9 +280,10 @@ class Screen : public tamarvell::test::HomeAndGame {
         ui::win32::ErrorBoxSeam() = [this](HWND, const ui::win32::ErrorBoxContent& box) {
             errors.push_back(box.text);
         };
-        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEA& dialog) {
-            Game().copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[Game().size()] = '\0';
+        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEW& dialog) {
+            const std::wstring game = installer::platform::win32::Utf16(Game());
+            game.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
+            dialog.lpstrFile[game.size()] = L'\0';
             return true;
         };
     }
@@ -323,7 +331,7 @@ class Screen : public tamarvell::test::HomeAndGame {
 constexpr const char* kList = "cor#kas#Kashyyyk#mos eisley#";
 
 // Paused right after each new position has been put on the screen, the X server shows it.
-TEST_F(Screen, TheBarsAreSeenHalfThenFullThenEmpty) {
+TEST_F(Unit1Screen, TheBarsAreSeenHalfThenFullThenEmpty) {
     OpenAndBrowse(kList);
     const RECT make = ScreenRectOf(Control(IDC_PB));
     const RECT restore = ScreenRectOf(Control(IDC_PB1));
@@ -364,9 +372,36 @@ TEST_F(Screen, TheBarsAreSeenHalfThenFullThenEmpty) {
     std::printf("paused captures: %zu, half %d, full %d\n", sights.size(), half, full);
 }
 
+// With the hold's clock standing still, each click waits out its whole hold while the X server
+// shows its bar full, and the bar is seen empty once the click is over.
+TEST_F(Unit1Screen, TheFullBarIsOnTheScreenThroughItsWholeHold) {
+    OpenAndBrowse(kList);
+    const RECT make = ScreenRectOf(Control(IDC_PB));
+    const RECT restore = ScreenRectOf(Control(IDC_PB1));
+    const auto look = [&] {
+        const Picture picture = Capture(Union(make, restore), root);
+        return std::make_pair(std::string(NameOf(SeenAs(FillOf(picture, make)))),
+                              std::string(NameOf(SeenAs(FillOf(picture, restore)))));
+    };
+    tamarvell::test::TFakeHoldClock clock;
+    const ui::TScopedHoldClock useClock(clock);
+    std::vector<std::pair<std::string, std::string>> duringHolds, afterClicks;
+    clock.during = [&] { duringHolds.push_back(look()); };
+    for (const int button : {IDC_B1, IDC_BUTTON2}) {
+        ::SendMessageA(Control(button), BM_CLICK, 0, 0);
+        afterClicks.push_back(look());
+    }
+    ASSERT_TRUE(errors.empty()) << errors[0];
+
+    using Sight = std::pair<std::string, std::string>; // Make's bar, Restore's
+    EXPECT_EQ(clock.waits, (std::vector<std::chrono::milliseconds>(2, ui::kFullBarHold)));
+    EXPECT_EQ(duringHolds, (std::vector<Sight>{{"full", "empty"}, {"empty", "full"}}));
+    EXPECT_EQ(afterClicks, (std::vector<Sight>(2, {"empty", "empty"})));
+}
+
 // Without any pause, pictures taken every 40 ms while Make and Restore run show each bar full:
 // Make's bar is full only inside Make's click, Restore's inside Restore's.
-TEST_F(Screen, TheFullBarsAreSeenWhileTheClicksRun) {
+TEST_F(Unit1Screen, TheFullBarsAreSeenWhileTheClicksRun) {
     OpenAndBrowse(kList);
     const RECT make = ScreenRectOf(Control(IDC_PB));
     const RECT restore = ScreenRectOf(Control(IDC_PB1));
@@ -408,7 +443,7 @@ TEST_F(Screen, TheFullBarsAreSeenWhileTheClicksRun) {
 
 // Keys as a player presses them, each followed by its key up, into the focused drop-down:
 // whatever edits the field ends with an entry selected and exactly its text shown.
-TEST_F(Screen, TheDropDownEndsOnAnEntryAfterEveryEditingKey) {
+TEST_F(Unit1Screen, TheDropDownEndsOnAnEntryAfterEveryEditingKey) {
     const Stroke down{VK_DOWN}, up{VK_UP}, end{VK_END}, home{VK_HOME}, back{VK_BACK},
         del{VK_DELETE}, f4{VK_F4}, cut{'X', VK_CONTROL}, paste{'V', VK_CONTROL};
     const auto typed = [](const char* letters) {
@@ -466,7 +501,7 @@ TEST_F(Screen, TheDropDownEndsOnAnEntryAfterEveryEditingKey) {
 }
 
 // And Make installs the entry shown, not the one the arrow keys chose before Backspace.
-TEST_F(Screen, MakeAfterBackspaceInstallsTheEntryShown) {
+TEST_F(Unit1Screen, MakeAfterBackspaceInstallsTheEntryShown) {
     OpenAndBrowse(kList);
     Press(form->Handle(), {{VK_DOWN}, {VK_END}, {VK_BACK}});
     ASSERT_EQ(TextOf(field), "cor");
@@ -516,39 +551,6 @@ int ReportBanner() {
     return 0;
 }
 
-// Wine takes the system's DPI from this value when a program starts; it is put back after.
-class LogPixels {
-  public:
-    explicit LogPixels(DWORD dpi) {
-        if (::RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0,
-                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_,
-                              nullptr) != ERROR_SUCCESS)
-            throw std::runtime_error("no Control Panel\\Desktop key");
-        DWORD size = sizeof previous_;
-        had_ = ::RegQueryValueExA(key_, "LogPixels", nullptr, nullptr,
-                                  reinterpret_cast<BYTE*>(&previous_), &size) == ERROR_SUCCESS;
-        Set(dpi);
-    }
-    ~LogPixels() {
-        if (had_)
-            Set(previous_);
-        else
-            ::RegDeleteValueA(key_, "LogPixels");
-        ::RegCloseKey(key_);
-    }
-    LogPixels(const LogPixels&) = delete;
-    LogPixels& operator=(const LogPixels&) = delete;
-
-  private:
-    void Set(DWORD dpi) {
-        ::RegSetValueExA(key_, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
-                         sizeof dpi);
-    }
-    HKEY key_ = nullptr;
-    DWORD previous_ = 0;
-    bool had_ = false;
-};
-
 // This test program started again to report the banner, with its output.
 std::string RunReportBanner() {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -584,37 +586,34 @@ std::string RunReportBanner() {
 }
 
 // The banner keeps its 489 by 41 pixels and sits in the middle of its slot, which grows with
-// the DPI, as in the Linux window.
-TEST_F(Screen, TheBannerSitsInTheMiddleOfItsSlot) {
+// the DPI, as in the Linux window. dpi.sh runs it once for each DPI, set for a Wine server of its
+// own before that server starts.
+TEST_F(Unit1Screen, TheBannerSitsInTheMiddleOfItsSlot) {
+    const char* setting = std::getenv("TAMARVELL_SCREEN_DPI");
+    ASSERT_TRUE(setting) << "no TAMARVELL_SCREEN_DPI: dpi.sh runs this test with the DPI it set";
+    const unsigned dpi = static_cast<unsigned>(std::strtoul(setting, nullptr, 10));
+    ASSERT_TRUE(dpi == 96 || dpi == 144) << setting;
     WriteBytes(root / "data" / "list.bft", kList);
-    for (const DWORD dpi : {96u, 144u}) {
-        SCOPED_TRACE(dpi);
-        std::string output;
-        {
-            LogPixels setting(dpi);
-            output = RunReportBanner();
-        }
-        std::istringstream in(output);
-        unsigned shownDpi = 0;
-        RECT slot{}, banner{};
-        in >> shownDpi >> slot.left >> slot.top >> slot.right >> slot.bottom >> banner.left >>
-            banner.top >> banner.right >> banner.bottom;
-        ASSERT_TRUE(in) << output;
-        EXPECT_EQ(shownDpi, dpi);
-        EXPECT_EQ(banner.right - banner.left, 489);
-        EXPECT_EQ(banner.bottom - banner.top, 41);
-        EXPECT_EQ(banner.left - slot.left, (slot.right - slot.left - 489) / 2);
-        EXPECT_EQ(banner.top - slot.top, (slot.bottom - slot.top - 41) / 2);
-        if (dpi == 96) {
-            EXPECT_EQ(slot.left, 8);
-            EXPECT_EQ(slot.right - slot.left, 489);
-        } else {
-            EXPECT_GE(slot.right - slot.left, 489 * 14 / 10) << "the slot did not grow";
-        }
-        std::printf("%lu dpi: slot %ld,%ld-%ld,%ld, banner %ld,%ld-%ld,%ld\n", dpi, slot.left,
-                    slot.top, slot.right, slot.bottom, banner.left, banner.top, banner.right,
-                    banner.bottom);
+    const std::string output = RunReportBanner();
+    std::istringstream in(output);
+    unsigned shownDpi = 0;
+    RECT slot{}, banner{};
+    in >> shownDpi >> slot.left >> slot.top >> slot.right >> slot.bottom >> banner.left >>
+        banner.top >> banner.right >> banner.bottom;
+    ASSERT_TRUE(in) << output;
+    EXPECT_EQ(shownDpi, dpi);
+    EXPECT_EQ(banner.right - banner.left, 489);
+    EXPECT_EQ(banner.bottom - banner.top, 41);
+    EXPECT_EQ(banner.left - slot.left, (slot.right - slot.left - 489) / 2);
+    EXPECT_EQ(banner.top - slot.top, (slot.bottom - slot.top - 41) / 2);
+    if (dpi == 96) {
+        EXPECT_EQ(slot.left, 8);
+        EXPECT_EQ(slot.right - slot.left, 489);
+    } else {
+        EXPECT_GE(slot.right - slot.left, 489 * 14 / 10) << "the slot did not grow";
     }
+    std::printf("%u dpi: slot %ld,%ld-%ld,%ld, banner %ld,%ld-%ld,%ld\n", dpi, slot.left, slot.top,
+                slot.right, slot.bottom, banner.left, banner.top, banner.right, banner.bottom);
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 // and Restore on real files, and the error box, driven by the messages a user's input sends.
 
 #include "Unit1.h"
+#include "HoldClock.h"
+#include "ProgressBarAdapter.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "resource.h"
 
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
+#include "installer/platform/Win32.h"
 
 #include <windows.h>
 
@@ -16,7 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -31,14 +37,19 @@ using Entries = std::vector<std::string>;
 // This program's application title, as the error box's caption shows it.
 constexpr const char* kTitle = "tamarvell_window_tests";
 
+using installer::platform::win32::Utf16;
 using tamarvell::test::Filler;
 using tamarvell::test::ReadBytes;
 using tamarvell::test::WriteBytes;
 
+std::string Utf8(const wchar_t* text) {
+    return installer::platform::win32::Utf8Shown(text);
+}
+
 std::string TextOf(HWND window) {
-    char text[1024] = {};
-    ::GetWindowTextA(window, text, sizeof text);
-    return text;
+    wchar_t text[1024] = {};
+    ::GetWindowTextW(window, text, 1024);
+    return Utf8(text);
 }
 
 RECT ClientRectOf(HWND control) {
@@ -69,6 +80,7 @@ struct Dialog {
     std::string initialFolder;
     std::string fileName;
     HWND owner;
+    bool plain; // no hook or template of the program's own
 };
 
 // Counts the position messages a progress bar receives.
@@ -79,7 +91,7 @@ LRESULT CALLBACK CountPositions(HWND bar, UINT message, WPARAM wParam, LPARAM lP
     return ::DefSubclassProc(bar, message, wParam, lParam);
 }
 
-class Window : public tamarvell::test::HomeAndGame {
+class Unit1 : public tamarvell::test::HomeAndGame {
   protected:
     void SetUp() override {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
@@ -89,22 +101,23 @@ class Window : public tamarvell::test::HomeAndGame {
             errors.push_back(
                 {box.text, box.caption, box.type, owner, ::IsWindowVisible(owner) != FALSE});
         };
-        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEA& dialog) {
+        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEW& dialog) {
             std::string filter;
-            for (const char* at = dialog.lpstrFilter; *at; at += std::strlen(at) + 1)
-                filter.append(at).push_back('|');
+            for (const wchar_t* at = dialog.lpstrFilter; *at; at += std::wcslen(at) + 1)
+                filter.append(Utf8(at)).push_back('|');
             dialogs.push_back({filter, dialog.Flags,
-                               dialog.lpstrInitialDir ? dialog.lpstrInitialDir : "",
-                               dialog.lpstrFile, dialog.hwndOwner});
+                               dialog.lpstrInitialDir ? Utf8(dialog.lpstrInitialDir) : "",
+                               Utf8(dialog.lpstrFile), dialog.hwndOwner,
+                               !dialog.lpfnHook && !dialog.lpTemplateName});
             if (answers.empty() || !answers.front()) {
                 if (!answers.empty())
                     answers.pop_front();
                 return false;
             }
-            const std::string chosen = *answers.front();
+            const std::wstring chosen = Utf16(*answers.front());
             answers.pop_front();
             chosen.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[chosen.size()] = '\0';
+            dialog.lpstrFile[chosen.size()] = L'\0';
             return true;
         };
     }
@@ -116,6 +129,7 @@ class Window : public tamarvell::test::HomeAndGame {
             ;
         ui::win32::ErrorBoxSeam() = nullptr;
         ui::win32::OpenDialogSeam() = nullptr;
+        ui::win32::BarShownSeam() = nullptr;
         HomeAndGame::TearDown();
     }
 
@@ -167,7 +181,7 @@ class Window : public tamarvell::test::HomeAndGame {
     std::deque<std::optional<std::string>> answers;
 };
 
-TEST_F(Window, StartsWithItsLayoutPromptAndFocus) {
+TEST_F(Unit1, StartsWithItsLayoutPromptAndFocus) {
     WriteList("cor#kas#");
     Open();
     const HWND window = form->Handle();
@@ -230,7 +244,7 @@ TEST_F(Window, StartsWithItsLayoutPromptAndFocus) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Window, UsesItsFontsAndTabOrder) {
+TEST_F(Unit1, UsesItsFontsAndTabOrder) {
     WriteList("cor#");
     Open();
     const LOGFONTA font = FontOf(Control(IDC_BUTTON1));
@@ -252,7 +266,7 @@ TEST_F(Window, UsesItsFontsAndTabOrder) {
     }
 }
 
-TEST_F(Window, ShowsListErrorsBeforeItOpensAndStillOpens) {
+TEST_F(Unit1, ShowsListErrorsBeforeItOpensAndStillOpens) {
     const struct {
         const char* name;
         bool dataFolder;
@@ -281,7 +295,7 @@ TEST_F(Window, ShowsListErrorsBeforeItOpensAndStillOpens) {
     }
 }
 
-TEST_F(Window, BrowseCancelledChangesNothing) {
+TEST_F(Unit1, BrowseCancelledChangesNothing) {
     WriteList("cor#kas#");
     Open();
     Browse(std::nullopt);
@@ -291,6 +305,7 @@ TEST_F(Window, BrowseCancelledChangesNothing) {
     EXPECT_EQ(dialogs[0].initialFolder, root.string());
     EXPECT_EQ(dialogs[0].fileName, "");
     EXPECT_EQ(dialogs[0].owner, form->Handle());
+    EXPECT_TRUE(dialogs[0].plain);
     EXPECT_EQ(TextOf(Control(IDC_NEW)), "Path to BattlefrontII.exe");
     for (int id : {IDC_B1, IDC_L, IDC_C1, IDC_BUTTON2})
         EXPECT_FALSE(Enabled(id)) << id;
@@ -298,7 +313,7 @@ TEST_F(Window, BrowseCancelledChangesNothing) {
     EXPECT_FALSE(installer::State().GameChosen);
 }
 
-TEST_F(Window, BrowseConfirmedEnablesEverythingAndRemembersThePath) {
+TEST_F(Unit1, BrowseConfirmedEnablesEverythingAndRemembersThePath) {
     WriteList("cor#kas#");
     Open();
     Browse(Game());
@@ -323,7 +338,7 @@ TEST_F(Window, BrowseConfirmedEnablesEverythingAndRemembersThePath) {
     EXPECT_EQ(TextOf(Control(IDC_NEW)), other);
 }
 
-TEST_F(Window, BrowseWithAnEmptyListSelectsNothing) {
+TEST_F(Unit1, BrowseWithAnEmptyListSelectsNothing) {
     WriteList("");
     Open();
     Browse(Game());
@@ -332,7 +347,7 @@ TEST_F(Window, BrowseWithAnEmptyListSelectsNothing) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Window, TheDropDownAlwaysShowsASelectedEntry) {
+TEST_F(Unit1, TheDropDownAlwaysShowsASelectedEntry) {
     WriteList("cor#kas#Kashyyyk#mos eisley#");
     Open();
     Browse(Game());
@@ -379,7 +394,7 @@ TEST_F(Window, TheDropDownAlwaysShowsASelectedEntry) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Window, WithAnEmptyListTypedTextIsGone) {
+TEST_F(Unit1, WithAnEmptyListTypedTextIsGone) {
     WriteList("");
     Open();
     Browse(Game());
@@ -394,10 +409,10 @@ TEST_F(Window, WithAnEmptyListTypedTextIsGone) {
     EXPECT_TRUE(errors.empty());
 }
 
-class WindowWithFiles : public Window {
+class Unit1WithFiles : public Unit1 {
   protected:
     void SetUp() override {
-        Window::SetUp();
+        Unit1::SetUp();
         WriteList("cor#kashyyyk#");
     }
     int Position(int bar) const {
@@ -405,7 +420,7 @@ class WindowWithFiles : public Window {
     }
 };
 
-TEST_F(WindowWithFiles, MakeAndRestoreWorkOnTheFilesAndRunTheirBars) {
+TEST_F(Unit1WithFiles, MakeAndRestoreWorkOnTheFilesAndRunTheirBars) {
     Open();
     int makeUpdates = 0, restoreUpdates = 0;
     ::SetWindowSubclass(Control(IDC_PB), CountPositions, 1,
@@ -437,7 +452,58 @@ TEST_F(WindowWithFiles, MakeAndRestoreWorkOnTheFilesAndRunTheirBars) {
     ::RemoveWindowSubclass(Control(IDC_PB1), CountPositions, 1);
 }
 
-TEST_F(WindowWithFiles, AMissingTemplateShowsTheErrorBoxAndTheWindowGoesOn) {
+// On the window's own clock each full bar stays at least its hold: from the moment it is on the
+// screen full to the moment it is there empty. How much longer is printed, not asserted.
+TEST_F(Unit1WithFiles, EachFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
+    Open();
+    Browse(Game());
+    struct Shown {
+        HWND bar;
+        int position;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<Shown> shown;
+    ui::win32::BarShownSeam() = [&](HWND bar) {
+        shown.push_back({bar, static_cast<int>(::SendMessageA(bar, PBM_GETPOS, 0, 0)),
+                         std::chrono::steady_clock::now()});
+    };
+    Click(IDC_B1);
+    Click(IDC_BUTTON2);
+    ASSERT_TRUE(errors.empty()) << errors[0].text;
+
+    const HWND bars[] = {Control(IDC_PB), Control(IDC_PB1)};
+    ASSERT_EQ(shown.size(), 6u);
+    for (std::size_t click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        const Shown* seen = &shown[3 * click];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(seen[i].bar, bars[click]);
+        EXPECT_EQ(seen[0].position, 50);
+        EXPECT_EQ(seen[1].position, 100);
+        EXPECT_EQ(seen[2].position, 0);
+        const std::chrono::duration<double, std::milli> held = seen[2].at - seen[1].at;
+        EXPECT_GE(held, ui::kFullBarHold);
+        std::printf("full bar held %.1f ms for a hold of %lld ms\n", held.count(),
+                    static_cast<long long>(ui::kFullBarHold.count()));
+    }
+}
+
+// The hold's wait on Windows may end late, never early, whatever the timer's tick.
+TEST(HoldClock, TheWindowsWaitNeverEndsEarly) {
+    const ui::THoldClock& clock = ui::win32::PreciseHoldClock();
+    using std::chrono::milliseconds;
+    for (const milliseconds wait : {milliseconds(0), milliseconds(1), milliseconds(5),
+                                    milliseconds(16), milliseconds(17), milliseconds(40)}) {
+        const ui::THoldClock::TimePoint until = clock.Now() + wait;
+        clock.WaitUntil(until);
+        const auto late = clock.Now() - until;
+        EXPECT_GE(late.count(), 0) << wait.count() << " ms";
+        std::printf("a wait of %lld ms ended %.2f ms late\n", static_cast<long long>(wait.count()),
+                    std::chrono::duration<double, std::milli>(late).count());
+    }
+}
+
+TEST_F(Unit1WithFiles, AMissingTemplateShowsTheErrorBoxAndTheWindowGoesOn) {
     Open();
     Browse(Game());
     fs::remove(templateFile());
@@ -456,7 +522,7 @@ TEST_F(WindowWithFiles, AMissingTemplateShowsTheErrorBoxAndTheWindowGoesOn) {
     EXPECT_TRUE(ReadBytes(gameFile()) == defaultBytes);
 }
 
-TEST_F(WindowWithFiles, NothingWorksBeforeBrowseAndLaunchNamesAMissingGame) {
+TEST_F(Unit1WithFiles, NothingWorksBeforeBrowseAndLaunchNamesAMissingGame) {
     Open();
     // Before Browse nothing happens, whether or not a click reaches the disabled buttons.
     Click(IDC_B1);

@@ -30,7 +30,9 @@ fi
 unset TAMARVELL_PORTABLE_NAMESPACE
 started=$(date +%s)
 
-version=$(sed -n 's/^project(Tamarvell VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# The version, as the release build wrote it.
+[ -f build/package/packages.env ] || fail "no release build: run bash tools/release.sh first"
+source build/package/packages.env
 name=tamarvell-$version-linux-x86_64
 tarball=$source/dist/$name.tar.gz
 [ -f "$tarball" ] || fail "no $tarball: run tools/release.sh first"

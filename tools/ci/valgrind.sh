@@ -8,7 +8,10 @@ cd "$(dirname "$0")/../.."
 tests=build/debug/tests/installer_tests
 cmake --build --preset debug --target installer_tests
 echo "== valgrind $tests"
-# Bounded: the whole program runs in about a minute under valgrind; a hang ends it.
+# Bounded: the whole program runs in about a minute under valgrind; a hang ends it. The test
+# with a stopped FUSE disk is left to the other builds: valgrind runs one thread at a time, and
+# a worker stuck on that disk stops the whole program there.
 timeout 600 valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
     --errors-for-leak-kinds=definite --show-leak-kinds=definite --track-fds=no \
-    --trace-children=no --quiet "$tests" --gtest_brief=1
+    --trace-children=no --quiet "$tests" --gtest_brief=1 \
+    --gtest_filter=-SteamLibraries.ALibraryOnAStoppedFileSystemIsLeftOutAlone

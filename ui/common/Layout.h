@@ -3,7 +3,9 @@
 // The main window's design, shared by both front ends: every length is in pixels for a window
 // font whose text height is 13 (at 96 pixels per inch) and scales with the real text height.
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string_view>
 
@@ -35,13 +37,49 @@ inline constexpr std::array<ControlPlace, 9> kControlPlaces{{
     {"PB1", 400, 184, 97, 25},
 }};
 
-// The place of the control with this layout name; an unknown name does not compile when
-// the call is evaluated at compile time.
-constexpr const ControlPlace& PlaceOf(std::string_view name) {
+// The place of the control with this layout name, looked up while compiling: an unknown name
+// reaches the throw, which no compile-time evaluation can, and does not compile.
+consteval const ControlPlace& PlaceOf(std::string_view name) {
     for (const ControlPlace& place : kControlPlaces)
         if (place.name == name)
             return place;
     throw std::out_of_range("no control of that name in the layout");
+}
+
+// A window's control beside its place in the layout: each window keeps one table of them.
+template <class Control> struct Placed {
+    Control control;
+    const ControlPlace& place;
+};
+
+// The control in a window's table with this layout name; a null one when there is none.
+template <class Control, std::size_t N>
+Control ControlNamed(const std::array<Placed<Control>, N>& controls, std::string_view name) {
+    for (const Placed<Control>& placed : controls)
+        if (placed.place.name == name)
+            return placed.control;
+    return Control();
+}
+
+// The controls that Browse enables, in the order it enables them.
+inline constexpr std::array<std::string_view, 5> kEnabledByBrowse{
+    PlaceOf("B1").name,  PlaceOf("Button2").name, PlaceOf("L").name,
+    PlaceOf("new").name, PlaceOf("C1").name,
+};
+
+// A rectangle of the screen, and a point on it.
+struct ScreenRect {
+    int left, top, width, height;
+};
+struct ScreenPoint {
+    int left, top;
+};
+
+// Where a window of this size goes: centred on the desktop that spans all monitors, and never
+// beyond its left or top edge.
+constexpr ScreenPoint CentredOnDesktop(const ScreenRect& desktop, int width, int height) {
+    return {desktop.left + std::max(0, (desktop.width - width) / 2),
+            desktop.top + std::max(0, (desktop.height - height) / 2)};
 }
 
 // The texts the window shows, by the control that shows them.

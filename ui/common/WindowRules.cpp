@@ -1,20 +1,24 @@
 #include "WindowRules.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ui {
 
 namespace {
 
+// ASCII only: a byte of a UTF-8 character never changes, whatever the C locale says of it.
 char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(),
                       [](char a, char b) { return Lower(a) == Lower(b); });
+}
+
+bool IsEntry(const EntryTexts& entries, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < entries.size();
 }
 
 } // namespace
@@ -36,19 +40,38 @@ std::string ErrorBoxText(std::string_view errorText) {
     return text;
 }
 
-GuardOutcome GuardDropDown(const std::vector<std::string>& entries, int selected,
-                           std::string_view field) {
-    const bool valid = selected >= 0 && static_cast<std::size_t>(selected) < entries.size();
-    const int select = valid ? selected : (entries.empty() ? -1 : 0);
+std::optional<DialogStart> FoundCopyStart(const std::vector<installer::TFoundCopy>& copies,
+                                          bool fileChosen) {
+    if (fileChosen || copies.empty())
+        return std::nullopt;
+    // A found path is the system's: on Windows with backslashes, on POSIX none in a name.
+    const std::string& executable = copies.front().executable;
+    const std::size_t separator = executable.find_last_of("\\/");
+    if (separator == std::string::npos)
+        return std::nullopt;
+    // "C:\game.exe" lies in "C:\", not in the drive-relative "C:"; "/game.exe" in "/".
+    const std::size_t folderEnd =
+        separator == 0 || (separator == 2 && executable[1] == ':') ? separator + 1 : separator;
+    return DialogStart{executable.substr(0, folderEnd), executable.substr(separator + 1)};
+}
+
+std::optional<std::string> SelectedEntry(const EntryTexts& entries, int selected) {
+    if (!IsEntry(entries, selected))
+        return std::nullopt;
+    return std::string(entries[static_cast<std::size_t>(selected)]);
+}
+
+GuardOutcome GuardDropDown(const EntryTexts& entries, int selected, std::string_view field) {
+    const int select = IsEntry(entries, selected) ? selected : FirstEntry(entries.size());
     const std::string_view text = select < 0 ? std::string_view() : entries[select];
     if (field == text)
         return {select, std::nullopt};
     return {select, std::string(text)};
 }
 
-std::optional<Completion> AutoComplete(const std::vector<std::string>& entries,
-                                       std::string_view field, std::size_t highlightStart,
-                                       std::size_t highlightLength, char typed) {
+std::optional<Completion> AutoComplete(const EntryTexts& entries, std::string_view field,
+                                       std::size_t highlightStart, std::size_t highlightLength,
+                                       std::string_view typed) {
     std::string typedText(highlightLength > 0 ? field.substr(0, highlightStart) : field);
     typedText += typed;
     for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QFile>
 #include <QListView>
 #include <QSplitter>
 #include <QStringList>
@@ -72,6 +73,16 @@ void TOpenDialog::showEvent(QShowEvent* event) {
         return;
     usualWidths_ = widths;
     splitter->setSizes({wanted, total - wanted});
+}
+
+QList<QUrl> PlacesOf(const std::vector<installer::TFoundCopy>& copies) {
+    QList<QUrl> places;
+    for (const installer::TFoundCopy& copy : copies) {
+        const QString folder = QFile::decodeName(QByteArray::fromStdString(copy.folder));
+        if (!copy.folder.empty() && QFile::encodeName(folder).toStdString() == copy.folder)
+            places.push_back(QUrl::fromLocalFile(folder));
+    }
+    return places;
 }
 
 std::optional<QString> ShowOpenDialog(QWidget* owner, const OpenDialogRequest& request) {

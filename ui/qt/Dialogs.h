@@ -3,6 +3,8 @@
 // The window's two modal dialogs, each behind a seam: a test sets the hook and answers the
 // dialog itself, so no modal loop runs; the program never sets them.
 
+#include "installer/finding/FoundCopy.h"
+
 #include <QFileDialog>
 #include <QList>
 #include <QMessageBox>
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -54,6 +57,10 @@ class TOpenDialog final : public QFileDialog {
     // The side bar's and the folder view's widths before the side bar was widened, or none.
     QList<int> usualWidths_;
 };
+
+// The folders of the copies found, in their order, as the side bar's places take them; a folder
+// whose name Qt cannot hold is left out, since it would lead elsewhere.
+QList<QUrl> PlacesOf(const std::vector<installer::TFoundCopy>& copies);
 
 // The chosen file's full path, or none when the user cancelled.
 std::optional<QString> ShowOpenDialog(QWidget* owner, const OpenDialogRequest& request);

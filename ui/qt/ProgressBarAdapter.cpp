@@ -2,23 +2,15 @@
 
 #include <QProgressBar>
 
-#include <thread>
-
 namespace ui::qt {
 
 void TProgressBarAdapter::SetPosition(int position) {
     if (position == bar_.value())
         return;
-    if (full_) {
-        std::this_thread::sleep_until(fullSince_ + ui::kFullBarHold);
-        full_ = false;
-    }
+    hold_.BeforeChange();
     bar_.setValue(position);
     bar_.repaint();
-    if (position == bar_.maximum()) {
-        full_ = true;
-        fullSince_ = std::chrono::steady_clock::now();
-    }
+    hold_.Shown(position, bar_.maximum());
 }
 
 } // namespace ui::qt

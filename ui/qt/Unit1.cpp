@@ -8,7 +8,7 @@
 #include "installer/MapList.h"
 #include "installer/MissionInstall.h"
 #include "installer/State.h"
-#include "installer/SteamLibraries.h"
+#include "installer/finding/Finders.h"
 #include "ui/common/Layout.h"
 #include "ui/common/WindowRules.h"
 
@@ -20,18 +20,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 
-#include <algorithm>
-#include <chrono>
+#include <vector>
 
 namespace {
-
-// How long Browse waits for the Steam libraries; a disk that does not answer costs no more.
-constexpr std::chrono::milliseconds kSteamSearchLimit{1000};
 
 QString FromBytes(const std::string& bytes) {
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -57,94 +54,10 @@ TForm1::TForm1(QWidget* parent)
     Q_INIT_RESOURCE(tamarvell);
     setWindowTitle(ui::kWindowCaption);
     setWindowIcon(QIcon(":/tamarvell.png"));
-    setFixedSize(Scaled(ui::kClientWidth), Scaled(ui::kClientHeight));
-
-    const auto place = [this](QWidget* control, const char* name) {
-        const ui::ControlPlace& at = ui::PlaceOf(name);
-        control->setObjectName(name);
-        control->setGeometry(Scaled(at.left), Scaled(at.top), Scaled(at.width), Scaled(at.height));
-    };
-    // Created in tab order, so the focus chain is the layout's.
-    B1 = new QPushButton(ui::kMakeCaption, this);
-    place(B1, "B1");
-    B1->setEnabled(false);
-
-    auto* pathBox = new ui::qt::TOneLineBox(this);
-    new_ = pathBox;
-    place(new_, "new");
-    new_->setReadOnly(true);
-    new_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    new_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    new_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    new_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    new_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    new_->setTabChangesFocus(true);
-    new_->document()->setDocumentMargin(2);
-    pathBox->ShowOneLine();
-
-    Button1 = new QPushButton(ui::kBrowseCaption, this);
-    place(Button1, "Button1");
-
-    L = new QPushButton(ui::kLaunchCaption, this);
-    place(L, "L");
-    QFont launchFont("Arial");
-    launchFont.setPixelSize(Scaled(ui::kLaunchFontHeight));
-    launchFont.setBold(true);
-    L->setFont(launchFont);
-    L->setEnabled(false);
-
-    C1 = new QComboBox(this);
-    place(C1, "C1");
-    C1->setEditable(true);
-    // Auto-complete is the window's own (see AutoCompleteC1), so Qt's completer goes.
-    C1->setCompleter(nullptr);
-    C1->setInsertPolicy(QComboBox::NoInsert);
-    C1->setMaxVisibleItems(ui::kDropDownRows);
-    C1->setEnabled(false);
-    C1->installEventFilter(this);
-    C1->lineEdit()->installEventFilter(this);
-
-    Button2 = new QPushButton(ui::kRestoreCaption, this);
-    place(Button2, "Button2");
-    Button2->setEnabled(false);
-
-    for (QProgressBar** bar : {&PB, &PB1}) {
-        *bar = new QProgressBar(this);
-        (*bar)->setRange(0, 100);
-        (*bar)->setValue(0);
-        (*bar)->setTextVisible(false);
-        (*bar)->setFocusPolicy(Qt::NoFocus);
-    }
-    place(PB, "PB");
-    place(PB1, "PB1");
-
-    I = new QLabel(this);
-    place(I, "I");
-    I->setPixmap(ui::qt::Banner());
-    // The slot grows with the font; the picture keeps its pixels and sits in the middle.
-    I->setAlignment(Qt::AlignCenter);
-
-    setTabOrder(B1, new_);
-    setTabOrder(new_, Button1);
-    setTabOrder(Button1, L);
-    setTabOrder(L, C1);
-    setTabOrder(C1, Button2);
-    new_->setFocus();
-
-    D1.filter = QString("%1 (%2)").arg(ui::kFilterDescription, ui::kFilterPattern);
-
-    connect(B1, &QPushButton::clicked, this, [this] { Dispatch([this] { B1Click(); }); });
-    connect(L, &QPushButton::clicked, this, [this] { Dispatch([this] { LClick(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Dispatch([this] { Button2Click(); }); });
-
-    // Centred on the whole desktop, never off its top-left corner.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->virtualGeometry();
-        move(desktop.left() + std::max(0, (desktop.width() - width()) / 2),
-             desktop.top() + std::max(0, (desktop.height() - height()) / 2));
-    }
-
+    CreateControls();
+    Layout();
+    ConnectHandlers();
+    CentreOnDesktop();
     Dispatch([this] { FormCreate(); });
 }
 
@@ -152,58 +65,11 @@ int TForm1::Scaled(int designPixels) const {
     return ui::Scaled(designPixels, textHeight_);
 }
 
-template <class Handler> void TForm1::Dispatch(Handler&& handler) {
-    ui::RunHandler(handler, [this](const std::string& what) { ShowError(what); });
-}
-
-void TForm1::ShowError(const std::string& what) {
-    const QString title = QString::fromStdString(ui::ApplicationTitle(
-        QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
-    ui::qt::ShowErrorBox(isVisible() ? this : nullptr,
-                         {title, FromBytes(ui::ErrorBoxText(what)), QMessageBox::Critical});
-}
-
-void TForm1::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    ActivateOnce();
-}
-
-void TForm1::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        ActivateOnce();
-}
-
-void TForm1::ActivateOnce() {
-    // Returning from a dialog or another program activates the window again; the reset is
-    // for the start only.
-    if (activated_)
-        return;
-    activated_ = true;
-    Dispatch([this] { FormActivate(); });
-}
-
-std::optional<std::string> TForm1::SelectedEntry() const {
-    const int selected = C1->currentIndex();
-    if (selected < 0 || static_cast<std::size_t>(selected) >= entries_.size())
-        return std::nullopt;
-    return entries_[static_cast<std::size_t>(selected)];
-}
-
-QList<QUrl> TForm1::SteamPlaces() const {
-    QList<QUrl> places;
-    for (const installer::TSteamGame& game : installer::FindSteamGamesWithin(kSteamSearchLimit)) {
-        const QString folder = QFile::decodeName(QByteArray::fromStdString(game.folder));
-        // A name Qt cannot hold would lead the side bar elsewhere.
-        if (QFile::encodeName(folder).toStdString() == game.folder)
-            places.push_back(QUrl::fromLocalFile(folder));
-    }
-    return places;
-}
+// Event handlers
 
 void TForm1::B1Click() {
     ui::qt::TProgressBarAdapter bar(*PB);
-    installer::Make(SelectedEntry(), bar);
+    installer::Make(ui::SelectedEntry(ReadEntries(), C1->currentIndex()), bar);
 }
 
 void TForm1::LClick() {
@@ -211,9 +77,15 @@ void TForm1::LClick() {
 }
 
 void TForm1::Button1Click() {
-    // The Steam copies are found afresh each time: a game may have been installed meanwhile.
+    // The copies are found afresh each time: a game may have been installed meanwhile.
     ui::qt::OpenDialogRequest request = D1;
-    request.places = SteamPlaces();
+    const std::vector<installer::TFoundCopy> copies =
+        installer::FindCopiesWithin(ui::kCopySearchLimit);
+    request.places = ui::qt::PlacesOf(copies);
+    if (const auto start = ui::FoundCopyStart(copies, installer::State().GameChosen)) {
+        request.initialDir = QFile::decodeName(QByteArray::fromStdString(start->folder));
+        request.fileName = QFile::decodeName(QByteArray::fromStdString(start->fileName));
+    }
     const std::optional<QString> chosen = ui::qt::ShowOpenDialog(this, request);
     if (!chosen)
         return;
@@ -221,26 +93,17 @@ void TForm1::Button1Click() {
     const std::string path = FileSystemPath(*chosen);
     installer::ChooseGame(path);
     chosen_ = path;
-    new_->setPlainText(*chosen);
     D1.fileName = *chosen;
-    if (C1->count() > 0)
-        C1->setCurrentIndex(0);
-    for (QWidget* control :
-         {static_cast<QWidget*>(B1), static_cast<QWidget*>(Button2), static_cast<QWidget*>(L),
-          static_cast<QWidget*>(new_), static_cast<QWidget*>(C1)})
-        control->setEnabled(true);
+    new_->setPlainText(*chosen);
+    C1->setCurrentIndex(ui::FirstEntry(static_cast<std::size_t>(C1->count())));
+    for (const std::string_view name : ui::kEnabledByBrowse)
+        ui::ControlNamed(Controls(), name)->setEnabled(true);
 }
 
 void TForm1::FormCreate() {
-    installer::LoadMapList([this](const std::string& entry) {
-        entries_.push_back(entry);
-        const QString shown = FromBytes(entry);
-        shown_.push_back(shown.toStdString());
-        C1->addItem(shown);
-        // A combo box selects its first item by itself; the list starts with none selected.
-        if (C1->count() == 1)
-            C1->setCurrentIndex(-1);
-    });
+    // The drop-down takes the entries in one go, also those read before a failure.
+    const ui::qt::TDropDownFilling filling(*C1, *maps_);
+    installer::LoadMapList([this](const std::string& entry) { entries_.Add(entry); });
 }
 
 void TForm1::FormActivate() {
@@ -267,10 +130,11 @@ void TForm1::C1KeyUp(int) {
     GuardC1();
 }
 
+// The drop-down's guard: an entry is selected when there is one, and the field shows it.
 void TForm1::GuardC1() {
     QLineEdit* field = C1->lineEdit();
     const ui::GuardOutcome outcome =
-        ui::GuardDropDown(shown_, C1->currentIndex(), field->text().toStdString());
+        ui::GuardDropDown(ShownEntries(), C1->currentIndex(), field->text().toStdString());
     if (outcome.select != C1->currentIndex())
         C1->setCurrentIndex(outcome.select);
     // Selecting may have put the entry's text in the field already.
@@ -281,18 +145,31 @@ void TForm1::GuardC1() {
     }
 }
 
+// After an edit of the field no entry is selected, and the field keeps its text and caret;
+// leaving the entry would empty it in Qt.
+void TForm1::DeselectC1() {
+    QLineEdit* field = C1->lineEdit();
+    const QString text = field->text();
+    const int caret = field->cursorPosition();
+    C1->setCurrentIndex(-1);
+    field->setText(text);
+    field->setCursorPosition(caret);
+}
+
+// The drop-down's auto-complete: a typed character that begins some entry selects the first
+// such entry, highlights its rest and is consumed. Qt's own completer is off.
 bool TForm1::AutoCompleteC1(char typed) {
     QLineEdit* field = C1->lineEdit();
     const QString text = field->text();
     const int highlightStart = field->hasSelectedText() ? field->selectionStart() : 0;
     const std::optional<ui::Completion> completion =
-        ui::AutoComplete(shown_, text.toStdString(),
+        ui::AutoComplete(ShownEntries(), text.toStdString(),
                          static_cast<std::size_t>(text.left(highlightStart).toUtf8().size()),
                          static_cast<std::size_t>(field->selectedText().toUtf8().size()), typed);
     if (!completion)
         return false;
     C1->setCurrentIndex(completion->select);
-    const std::string& entry = shown_[static_cast<std::size_t>(completion->select)];
+    const std::string entry(entries_.Shown(static_cast<std::size_t>(completion->select)));
     const QString whole = QString::fromStdString(entry);
     if (field->text() != whole)
         field->setText(whole);
@@ -302,19 +179,17 @@ bool TForm1::AutoCompleteC1(char typed) {
     return true;
 }
 
-void TForm1::BackspaceC1() {
-    QLineEdit* field = C1->lineEdit();
-    if (field->text().isEmpty())
-        return;
-    field->backspace();
-    // Leaving the entry keeps what the field now shows; Qt would empty it.
-    const QString text = field->text();
-    const int caret = field->cursorPosition();
-    C1->setCurrentIndex(-1);
-    field->setText(text);
-    field->setCursorPosition(caret);
+ui::EntryTexts TForm1::ReadEntries() const {
+    return {entries_.size(), [this](std::size_t i) { return entries_.Read(i); }};
 }
 
+ui::EntryTexts TForm1::ShownEntries() const {
+    return {entries_.size(), [this](std::size_t i) { return entries_.Shown(i); }};
+}
+
+// The window
+
+// C1's keys, each to its handler, then to the drop-down's own behaviour.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched != C1 && watched != C1->lineEdit())
         return QWidget::eventFilter(watched, event);
@@ -324,7 +199,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         const bool plain = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
         if (key->key() == Qt::Key_Backspace && plain) {
             Dispatch([this] { C1KeyPress(QChar('\b')); });
-            BackspaceC1();
+            // Backspace on a non-empty field leaves no entry selected, even where it removes
+            // nothing.
+            if (!C1->lineEdit()->text().isEmpty()) {
+                C1->lineEdit()->backspace();
+                DeselectC1();
+            }
             return true;
         }
         const QString typed = key->text();
@@ -340,4 +220,143 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         Dispatch([this, key] { C1KeyUp(key->key()); });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ActivateOnce();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        ActivateOnce();
+}
+
+void TForm1::ActivateOnce() {
+    // Returning from a dialog or another program activates the window again; the reset is
+    // for the start only.
+    if (activated_)
+        return;
+    activated_ = true;
+    Dispatch([this] { FormActivate(); });
+}
+
+template <class Handler> void TForm1::Dispatch(Handler&& handler) {
+    ui::RunHandler(handler, [this](const std::string& what) { ShowError(what); });
+}
+
+void TForm1::ShowError(const std::string& what) {
+    const QString title = QString::fromStdString(ui::ApplicationTitle(
+        QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
+    ui::qt::ShowErrorBox(isVisible() ? this : nullptr,
+                         {title, FromBytes(ui::ErrorBoxText(what)), QMessageBox::Critical});
+}
+
+// Making the window
+
+void TForm1::CreateControls() {
+    // Created in tab order, so the focus chain is the layout's.
+    B1 = new QPushButton(ui::kMakeCaption, this);
+    B1->setEnabled(false);
+
+    new_ = new ui::qt::TOneLineBox(this);
+    new_->setReadOnly(true);
+    new_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    new_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    new_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    new_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new_->setTabChangesFocus(true);
+    new_->document()->setDocumentMargin(2);
+
+    Button1 = new QPushButton(ui::kBrowseCaption, this);
+
+    L = new QPushButton(ui::kLaunchCaption, this);
+    QFont launchFont("Arial");
+    launchFont.setPixelSize(Scaled(ui::kLaunchFontHeight));
+    launchFont.setBold(true);
+    L->setFont(launchFont);
+    L->setEnabled(false);
+
+    C1 = new QComboBox(this);
+    C1->setEditable(true);
+    // Auto-complete is the window's own (see AutoCompleteC1), so Qt's completer goes.
+    C1->setCompleter(nullptr);
+    C1->setInsertPolicy(QComboBox::NoInsert);
+    C1->setMaxVisibleItems(ui::kDropDownRows);
+    maps_ = new ui::qt::TMapListModel(entries_, C1);
+    C1->setModel(maps_);
+    // Rows of one height: the opened list then lays out the rows it shows, not all of them.
+    if (auto* rows = qobject_cast<QListView*>(C1->view()))
+        rows->setUniformItemSizes(true);
+    C1->setEnabled(false);
+    C1->installEventFilter(this);
+    C1->lineEdit()->installEventFilter(this);
+
+    Button2 = new QPushButton(ui::kRestoreCaption, this);
+    Button2->setEnabled(false);
+
+    for (QProgressBar** bar : {&PB, &PB1}) {
+        *bar = new QProgressBar(this);
+        (*bar)->setRange(0, 100);
+        (*bar)->setValue(0);
+        (*bar)->setTextVisible(false);
+        (*bar)->setFocusPolicy(Qt::NoFocus);
+    }
+
+    I = new QLabel(this);
+    I->setPixmap(ui::qt::Banner());
+    // The slot grows with the font; the picture keeps its pixels and sits in the middle.
+    I->setAlignment(Qt::AlignCenter);
+
+    for (const ui::Placed<QWidget*>& placed : Controls())
+        placed.control->setObjectName(QString::fromUtf8(placed.place.name));
+
+    setTabOrder(B1, new_);
+    setTabOrder(new_, Button1);
+    setTabOrder(Button1, L);
+    setTabOrder(L, C1);
+    setTabOrder(C1, Button2);
+    new_->setFocus();
+
+    D1.filter = QString("%1 (%2)").arg(ui::kFilterDescription, ui::kFilterPattern);
+}
+
+void TForm1::Layout() {
+    setFixedSize(Scaled(ui::kClientWidth), Scaled(ui::kClientHeight));
+    for (const auto& [control, at] : Controls())
+        control->setGeometry(Scaled(at.left), Scaled(at.top), Scaled(at.width), Scaled(at.height));
+    // The path box fits its one line to the height it now has.
+    new_->ShowOneLine();
+}
+
+void TForm1::ConnectHandlers() {
+    connect(B1, &QPushButton::clicked, this, [this] { Dispatch([this] { B1Click(); }); });
+    connect(L, &QPushButton::clicked, this, [this] { Dispatch([this] { LClick(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Dispatch([this] { Button2Click(); }); });
+}
+
+void TForm1::CentreOnDesktop() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->virtualGeometry();
+        const ui::ScreenPoint at = ui::CentredOnDesktop(
+            {desktop.left(), desktop.top(), desktop.width(), desktop.height()}, width(), height());
+        move(at.left, at.top);
+    }
+}
+
+std::array<ui::Placed<QWidget*>, 9> TForm1::Controls() const {
+    return {{
+        {I, ui::PlaceOf("I")},
+        {B1, ui::PlaceOf("B1")},
+        {new_, ui::PlaceOf("new")},
+        {Button1, ui::PlaceOf("Button1")},
+        {L, ui::PlaceOf("L")},
+        {C1, ui::PlaceOf("C1")},
+        {Button2, ui::PlaceOf("Button2")},
+        {PB, ui::PlaceOf("PB")},
+        {PB1, ui::PlaceOf("PB1")},
+    }};
 }

@@ -1,18 +1,24 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "MapListModel.h"
+#include "ui/common/Layout.h"
+#include "ui/common/WindowRules.h"
 
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+namespace ui::qt {
+class TOneLineBox;
+}
 
 // The main window. Its handlers are named after their control (or Form) and event; each runs
 // through Dispatch(), the one place where an error is caught and shown in the error box.
@@ -33,6 +39,7 @@ class TForm1 : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The event handlers, in the same order in both windows.
     void B1Click();
     void LClick();
     void Button1Click();
@@ -43,19 +50,27 @@ class TForm1 : public QWidget {
     void C1KeyPress(QChar key);
     void C1KeyUp(int key);
 
+    // The drop-down's own behaviour around the handlers.
+    void GuardC1();
+    void DeselectC1();
+    bool AutoCompleteC1(char typed);
+
+    // Runs one handler through ui::RunHandler: an error ends it and is shown in the error box.
     template <class Handler> void Dispatch(Handler&& handler);
     void ShowError(const std::string& what);
+    // Runs FormActivate at the window's first activation only.
     void ActivateOnce();
-    // The drop-down's own behaviour around the handlers: guard, auto-complete, Backspace.
-    void GuardC1();
-    bool AutoCompleteC1(char typed);
-    void BackspaceC1();
-    std::optional<std::string> SelectedEntry() const;
-    // The folders of the Steam copies found, as the dialog's side bar takes them.
-    QList<QUrl> SteamPlaces() const;
+
+    // The window's making, in the order the constructor runs it.
+    void CreateControls();
+    void Layout();
+    void ConnectHandlers();
+    void CentreOnDesktop();
+    // Every control with its place in the layout, in the layout's order.
+    std::array<ui::Placed<QWidget*>, 9> Controls() const;
 
     QPushButton* B1;
-    QPlainTextEdit* new_; // layout name "new"
+    ui::qt::TOneLineBox* new_; // layout name "new"
     QPushButton* Button1;
     QPushButton* L;
     QComboBox* C1;
@@ -70,7 +85,10 @@ class TForm1 : public QWidget {
 
     int textHeight_;
     bool activated_ = false;
-    // The map entries as read (passed to Make) and as shown (what the guard compares).
-    std::vector<std::string> entries_;
-    std::vector<std::string> shown_;
+    // The map entries as read (passed to Make) and as shown (what the guard compares), and the
+    // drop-down's rows over them.
+    ui::qt::TMapEntries entries_;
+    ui::qt::TMapListModel* maps_;
+    ui::EntryTexts ReadEntries() const;
+    ui::EntryTexts ShownEntries() const;
 };

@@ -1,6 +1,6 @@
 #include "ProgressBarAdapter.h"
 
-#include "ui/common/WindowRules.h"
+#include "HoldClock.h"
 
 #include <commctrl.h>
 
@@ -12,20 +12,15 @@ BarShownHook& BarShownSeam() {
 }
 
 TProgressBarAdapter::TProgressBarAdapter(HWND bar)
-    : bar_(bar), shown_(static_cast<int>(::SendMessageA(bar, PBM_GETPOS, 0, 0))) {}
+    : bar_(bar), shown_(static_cast<int>(::SendMessageA(bar, PBM_GETPOS, 0, 0))),
+      hold_(PreciseHoldClock()) {}
 
 void TProgressBarAdapter::SetPosition(int position) {
     if (position == shown_) {
         ::SendMessageA(bar_, PBM_SETPOS, position, 0);
         return;
     }
-    if (full_) {
-        constexpr auto hold = static_cast<DWORD>(ui::kFullBarHold.count());
-        const DWORD held = ::GetTickCount() - fullSince_;
-        if (held < hold)
-            ::Sleep(hold - held);
-        full_ = false;
-    }
+    hold_.BeforeChange();
     const auto top = static_cast<int>(::SendMessageA(bar_, PBM_GETRANGE, FALSE, 0));
     if (position > shown_) {
         // A themed bar glides forward through an animation that only the event loop runs, but
@@ -41,10 +36,7 @@ void TProgressBarAdapter::SetPosition(int position) {
     ::SendMessageA(bar_, PBM_SETPOS, position, 0);
     shown_ = position;
     ShowNow();
-    if (position >= top) {
-        full_ = true;
-        fullSince_ = ::GetTickCount();
-    }
+    hold_.Shown(position, top);
 }
 
 void TProgressBarAdapter::ShowNow() {

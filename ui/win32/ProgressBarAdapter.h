@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/ProgressBar.h"
+#include "ui/common/FullBarHold.h"
 
 #include <windows.h>
 
@@ -15,8 +16,8 @@ BarShownHook& BarShownSeam();
 
 // Drives a common-controls progress bar for Make and Restore: one position message per update.
 // The installer reaches no event loop until it ends, and the window is painted only from there,
-// so each new position is drawn and put on the screen at once, and a full bar is held for
-// ui::kFullBarHold before it drops back. No input is handled meanwhile.
+// so each new position is drawn and put on the screen at once, and a full bar is held
+// (ui::TFullBarHold, on PreciseHoldClock) before it drops back. No input is handled meanwhile.
 class TProgressBarAdapter final : public installer::ProgressBar {
   public:
     explicit TProgressBarAdapter(HWND bar);
@@ -27,8 +28,7 @@ class TProgressBarAdapter final : public installer::ProgressBar {
 
     HWND bar_;
     int shown_;
-    bool full_ = false;
-    DWORD fullSince_ = 0; // GetTickCount wraps, the difference does not
+    ui::TFullBarHold hold_;
 };
 
 } // namespace ui::win32

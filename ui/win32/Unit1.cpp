@@ -8,16 +8,22 @@
 #include "installer/MapList.h"
 #include "installer/MissionInstall.h"
 #include "installer/State.h"
+#include "installer/finding/Finders.h"
+#include "installer/platform/Paths.h"
+#include "installer/platform/Win32.h"
 #include "resource.h"
 #include "ui/common/Layout.h"
 #include "ui/common/WindowRules.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
-#include <utility>
+#include <string_view>
 
+using installer::platform::win32::Utf16;
+using installer::platform::win32::Utf8Shown;
 using ui::win32::kExStyle;
 using ui::win32::kStyle;
 using ui::win32::kWindowClass;
@@ -25,11 +31,11 @@ using ui::win32::kWindowClass;
 TForm1::TForm1() {
     // Description and pattern, each ended by a NUL; c_str() adds the list's closing one.
     D1.filter = std::string(ui::kFilterDescription) + '\0' + ui::kFilterPattern + '\0';
-    const HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     ui::win32::RegisterWindowClass(instance, &TForm1::WindowProc);
-    ::CreateWindowExA(kExStyle, kWindowClass, ui::kWindowCaption, kStyle, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
-                      this);
+    ::CreateWindowExW(kExStyle, kWindowClass, Utf16(ui::kWindowCaption).c_str(), kStyle,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                      instance, this);
     if (!handle_)
         throw std::runtime_error("Tamarvell could not create its window");
 }
@@ -57,11 +63,8 @@ void TForm1::Show() {
 
 void TForm1::B1Click() {
     const auto selected = static_cast<int>(::SendMessageA(C1, CB_GETCURSEL, 0, 0));
-    std::optional<std::string> entry;
-    if (selected >= 0 && static_cast<std::size_t>(selected) < entries_.size())
-        entry = entries_[selected];
     ui::win32::TProgressBarAdapter bar(PB);
-    installer::Make(entry, bar);
+    installer::Make(ui::SelectedEntry(entries_, selected), bar);
 }
 
 void TForm1::LClick() {
@@ -69,30 +72,44 @@ void TForm1::LClick() {
 }
 
 void TForm1::Button1Click() {
-    const std::optional<std::string> chosen = ui::win32::ShowOpenDialog(handle_, D1);
+    ui::win32::OpenDialogRequest request = D1;
+    // Found afresh at each Browse (a game may have been installed meanwhile), and only until a
+    // file is chosen: afterwards the dialog starts with that one.
+    if (!installer::State().GameChosen) {
+        if (const auto start =
+                ui::FoundCopyStart(installer::FindCopiesWithin(ui::kCopySearchLimit), false)) {
+            request.initialDir = start->folder;
+            request.fileName = start->fileName;
+        }
+    }
+    const std::optional<std::string> chosen = ui::win32::ShowOpenDialog(handle_, request);
     if (!chosen)
         return;
+    // The installer takes the path first: if it refuses it, the window stays as it was.
+    installer::ChooseGame(*chosen);
     D1.fileName = *chosen;
-    ::SetWindowTextA(new_, chosen->c_str());
-    ::SendMessageA(C1, CB_SETCURSEL, entries_.empty() ? -1 : 0, 0);
-    installer::ChooseGame(TextOf(new_));
-    for (HWND control : {B1, Button2, L, new_, C1})
-        ::EnableWindow(control, TRUE);
+    ::SetWindowTextW(new_, Utf16(*chosen).c_str());
+    ::SendMessageA(C1, CB_SETCURSEL, static_cast<WPARAM>(ui::FirstEntry(entries_.size())), 0);
+    for (const std::string_view name : ui::kEnabledByBrowse)
+        ::EnableWindow(ui::ControlNamed(Controls(), name), TRUE);
 }
 
 void TForm1::FormCreate() {
     installer::LoadMapList([this](const std::string& entry) {
+        // Shown as the system's code page reads it; Make takes the entry's own bytes.
+        std::string shown = installer::platform::ShownText(entry);
         const LRESULT added =
-            ::SendMessageA(C1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+            ::SendMessageW(C1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf16(shown).c_str()));
         if (added == CB_ERR || added == CB_ERRSPACE)
             throw installer::InstallError("The map list is too long to show");
         entries_.push_back(entry);
+        shown_.push_back(std::move(shown));
     });
 }
 
 void TForm1::FormActivate() {
     // The prompt first: where the reset fails, the window still asks for the game.
-    ::SetWindowTextA(new_, ui::kPathPrompt);
+    ::SetWindowTextW(new_, Utf16(ui::kPathPrompt).c_str());
     installer::ActivationReset();
     D1.initialDir = installer::State().HomeDir;
 }
@@ -117,7 +134,7 @@ void TForm1::C1KeyUp() {
 // The drop-down's guard: an entry is selected when there is one, and the field shows it.
 void TForm1::GuardC1() {
     const auto selected = static_cast<int>(::SendMessageA(C1, CB_GETCURSEL, 0, 0));
-    const ui::GuardOutcome outcome = ui::GuardDropDown(entries_, selected, TextOf(C1Field));
+    const ui::GuardOutcome outcome = ui::GuardDropDown(shown_, selected, TextOf(C1Field));
     if (!outcome.replaceField) {
         if (outcome.select != selected) {
             // The field shows the entry already: its caret and highlight stay.
@@ -132,7 +149,7 @@ void TForm1::GuardC1() {
     // Selecting shows the entry's text; an edit of the field would drop the selection again.
     ::SendMessageA(C1, CB_SETCURSEL, outcome.select, 0);
     if (TextOf(C1Field) != *outcome.replaceField) {
-        ::SetWindowTextA(C1Field, outcome.replaceField->c_str());
+        ::SetWindowTextW(C1Field, Utf16(*outcome.replaceField).c_str());
         ::SendMessageA(C1, CB_SETCURSEL, outcome.select, 0);
     }
 }
@@ -145,23 +162,27 @@ void TForm1::DeselectC1() {
 }
 
 // The drop-down's auto-complete: a typed character that begins some entry selects the first
-// such entry, highlights its rest and is consumed.
+// such entry, highlights its rest and is consumed. The rules count the shown text's UTF-8
+// bytes; the field counts UTF-16 units.
 void TForm1::AutoCompleteC1(wchar_t& key) {
-    if (key < L' ' || key == 127)
-        return;
-    char typed = 0;
-    BOOL lossy = FALSE;
-    if (::WideCharToMultiByte(CP_ACP, 0, &key, 1, &typed, 1, nullptr, &lossy) != 1 || lossy)
+    // Half of a surrogate pair begins no entry: the code page's characters all have one unit.
+    if (key < L' ' || key == 127 || (key >= 0xD800 && key <= 0xDFFF))
         return;
     DWORD start = 0, end = 0;
-    ::SendMessageA(C1Field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+    ::SendMessageW(C1Field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                    reinterpret_cast<LPARAM>(&end));
-    const std::optional<ui::Completion> completion =
-        ui::AutoComplete(entries_, TextOf(C1Field), start, end - start, typed);
+    const std::wstring field = WideTextOf(C1Field);
+    start = std::min<DWORD>(start, static_cast<DWORD>(field.size()));
+    end = std::max(start, std::min<DWORD>(end, static_cast<DWORD>(field.size())));
+    const std::optional<ui::Completion> completion = ui::AutoComplete(
+        shown_, Utf8Shown(field), Utf8Shown(field.substr(0, start)).size(),
+        Utf8Shown(field.substr(start, end - start)).size(), Utf8Shown(std::wstring_view(&key, 1)));
     if (!completion)
         return;
-    ::SendMessageA(C1, CB_SETCURSEL, completion->select, 0);
-    ::SendMessageA(C1Field, EM_SETSEL, completion->typedUpTo, -1);
+    const std::string& entry = shown_[static_cast<std::size_t>(completion->select)];
+    const std::size_t typedUpTo = Utf16(entry.substr(0, completion->typedUpTo)).size();
+    ::SendMessageW(C1, CB_SETCURSEL, completion->select, 0);
+    ::SendMessageW(C1Field, EM_SETSEL, typedUpTo, -1);
     key = 0;
 }
 
@@ -170,18 +191,18 @@ void TForm1::AutoCompleteC1(wchar_t& key) {
 LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     TForm1* self = nullptr;
     if (message == WM_NCCREATE) {
-        self = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        self = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->handle_ = window;
-        ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     } else {
-        self = reinterpret_cast<TForm1*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+        self = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     }
     if (!self)
-        return ::DefWindowProcA(window, message, wParam, lParam);
+        return ::DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         self->handle_ = nullptr;
-        return ::DefWindowProcA(window, message, wParam, lParam);
+        return ::DefWindowProcW(window, message, wParam, lParam);
     }
     return self->HandleMessage(message, wParam, lParam);
 }
@@ -191,6 +212,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
         if (!CreateControls())
             return -1;
+        ApplyDpi(ui::win32::DpiOf(handle_));
+        Layout();
+        CentreOnDesktop();
         Dispatch([this] { FormCreate(); });
         return 0;
     case WM_COMMAND:
@@ -242,7 +266,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ::PostQuitMessage(0);
         return 0;
     }
-    return ::DefWindowProcA(handle_, message, wParam, lParam);
+    return ::DefWindowProcW(handle_, message, wParam, lParam);
 }
 
 LRESULT CALLBACK TForm1::FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
@@ -314,32 +338,34 @@ template <typename Handler> void TForm1::Dispatch(Handler&& handler) {
 }
 
 void TForm1::ShowError(const std::string& what) {
-    char module[MAX_PATH * 2] = {};
-    ::GetModuleFileNameA(nullptr, module, sizeof module);
-    ui::win32::ShowErrorBox(
-        handle_, {ui::ApplicationTitle(module), ui::ErrorBoxText(what), MB_ICONERROR | MB_OK});
+    std::wstring module(32768, L'\0');
+    module.resize(::GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size())));
+    ui::win32::ShowErrorBox(handle_, {ui::ApplicationTitle(Utf8Shown(module)),
+                                      ui::ErrorBoxText(what), MB_ICONERROR | MB_OK});
 }
 
+// Making the window
+
 bool TForm1::CreateControls() {
-    const HINSTANCE instance = ::GetModuleHandleA(nullptr);
-    const auto make = [&](DWORD exStyle, const char* windowClass, const char* text, DWORD style,
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    const auto make = [&](DWORD exStyle, const wchar_t* windowClass, const char* text, DWORD style,
                           int id) {
-        return ::CreateWindowExA(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
-                                 0, handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 instance, nullptr);
+        return ::CreateWindowExW(
+            exStyle, windowClass, Utf16(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+            handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
     // Created in tab order, which is the order the keyboard moves through them.
-    B1 = make(0, "BUTTON", ui::kMakeCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_B1);
-    new_ = make(WS_EX_CLIENTEDGE, "EDIT", "", WS_TABSTOP | ES_MULTILINE | ES_READONLY, IDC_NEW);
-    Button1 = make(0, "BUTTON", ui::kBrowseCaption, WS_TABSTOP | BS_PUSHBUTTON, IDC_BUTTON1);
-    L = make(0, "BUTTON", ui::kLaunchCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_L);
-    C1 = make(0, "COMBOBOX", "",
+    B1 = make(0, L"BUTTON", ui::kMakeCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_B1);
+    new_ = make(WS_EX_CLIENTEDGE, L"EDIT", "", WS_TABSTOP | ES_MULTILINE | ES_READONLY, IDC_NEW);
+    Button1 = make(0, L"BUTTON", ui::kBrowseCaption, WS_TABSTOP | BS_PUSHBUTTON, IDC_BUTTON1);
+    L = make(0, L"BUTTON", ui::kLaunchCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_L);
+    C1 = make(0, L"COMBOBOX", "",
               WS_TABSTOP | WS_DISABLED | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, IDC_C1);
-    Button2 = make(0, "BUTTON", ui::kRestoreCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON,
+    Button2 = make(0, L"BUTTON", ui::kRestoreCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON,
                    IDC_BUTTON2);
-    PB = make(0, PROGRESS_CLASSA, "", 0, IDC_PB);
-    PB1 = make(0, PROGRESS_CLASSA, "", 0, IDC_PB1);
-    I = make(0, "STATIC", "", SS_BITMAP, IDC_I);
+    PB = make(0, PROGRESS_CLASSW, "", 0, IDC_PB);
+    PB1 = make(0, PROGRESS_CLASSW, "", 0, IDC_PB1);
+    I = make(0, L"STATIC", "", SS_BITMAP, IDC_I);
     for (HWND control : {B1, new_, Button1, L, C1, Button2, PB, PB1, I}) {
         if (!control)
             return false;
@@ -359,32 +385,19 @@ bool TForm1::CreateControls() {
         !::SetWindowSubclass(new_, &TForm1::MemoProc, 1, reinterpret_cast<DWORD_PTR>(this)))
         return false;
     banner_ = static_cast<HBITMAP>(
-        ::LoadImageA(instance, MAKEINTRESOURCEA(IDB_BANNER), IMAGE_BITMAP, 0, 0, 0));
+        ::LoadImageW(instance, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0, 0));
     if (banner_)
         ::SendMessageA(I, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner_));
-
-    ApplyDpi(ui::win32::DpiOf(handle_));
-    Layout();
-    // Centred on the desktop that spans all monitors.
-    RECT frame;
-    ::GetWindowRect(handle_, &frame);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    const int left = (::GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2;
-    const int top = (::GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2;
-    ::SetWindowPos(handle_, nullptr, ::GetSystemMetrics(SM_XVIRTUALSCREEN) + (left < 0 ? 0 : left),
-                   ::GetSystemMetrics(SM_YVIRTUALSCREEN) + (top < 0 ? 0 : top), 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
 }
 
 // The fonts for the window's DPI; the layout follows their text height.
 void TForm1::ApplyDpi(UINT dpi) {
     dpi_ = dpi;
-    const HFONT font = ::CreateFontA(-::MulDiv(11, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
+    const HFONT font = ::CreateFontW(-::MulDiv(11, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
                                      0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                     DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+                                     DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
     if (!font)
         return;
     const HDC dc = ::GetDC(handle_);
@@ -393,14 +406,14 @@ void TForm1::ApplyDpi(UINT dpi) {
     // unscaled banner.
     textHeight_ = ::MulDiv(ui::kDesignTextHeight, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
     SIZE extent{};
-    if (::GetTextExtentPoint32A(dc, "0", 1, &extent) && extent.cy > textHeight_)
+    if (::GetTextExtentPoint32W(dc, L"0", 1, &extent) && extent.cy > textHeight_)
         textHeight_ = extent.cy;
     ::SelectObject(dc, previous);
     ::ReleaseDC(handle_, dc);
     const HFONT launchFont =
-        ::CreateFontA(-Scaled(ui::kLaunchFontHeight), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+        ::CreateFontW(-Scaled(ui::kLaunchFontHeight), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
                       RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_DONTCARE, "Arial");
+                      DEFAULT_PITCH | FF_DONTCARE, L"Arial");
     for (HWND control : {B1, new_, Button1, C1, Button2, PB, PB1, I})
         ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ::SendMessageA(L, WM_SETFONT, reinterpret_cast<WPARAM>(launchFont ? launchFont : font), FALSE);
@@ -417,12 +430,7 @@ int TForm1::Scaled(int pixels) const {
 }
 
 void TForm1::Layout() {
-    const std::pair<HWND, const char*> controls[] = {
-        {I, "I"},   {B1, "B1"}, {new_, "new"},        {Button1, "Button1"}, {L, "L"},
-        {C1, "C1"}, {PB, "PB"}, {Button2, "Button2"}, {PB1, "PB1"},
-    };
-    for (const auto& [control, name] : controls) {
-        const ui::ControlPlace& place = ui::PlaceOf(name);
+    for (const auto& [control, place] : Controls()) {
         int left = Scaled(place.left);
         int top = Scaled(place.top);
         int height = Scaled(place.height);
@@ -447,9 +455,38 @@ void TForm1::Layout() {
     ::InvalidateRect(handle_, nullptr, TRUE);
 }
 
-std::string TForm1::TextOf(HWND window) const {
-    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
+void TForm1::CentreOnDesktop() {
+    RECT frame;
+    ::GetWindowRect(handle_, &frame);
+    const ui::ScreenPoint at = ui::CentredOnDesktop(
+        {::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
+         ::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN)},
+        frame.right - frame.left, frame.bottom - frame.top);
+    ::SetWindowPos(handle_, nullptr, at.left, at.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::array<ui::Placed<HWND>, 9> TForm1::Controls() const {
+    return {{
+        {I, ui::PlaceOf("I")},
+        {B1, ui::PlaceOf("B1")},
+        {new_, ui::PlaceOf("new")},
+        {Button1, ui::PlaceOf("Button1")},
+        {L, ui::PlaceOf("L")},
+        {C1, ui::PlaceOf("C1")},
+        {Button2, ui::PlaceOf("Button2")},
+        {PB, ui::PlaceOf("PB")},
+        {PB1, ui::PlaceOf("PB1")},
+    }};
+}
+
+std::wstring TForm1::WideTextOf(HWND window) const {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
-        ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
+}
+
+std::string TForm1::TextOf(HWND window) const {
+    return Utf8Shown(WideTextOf(window));
 }

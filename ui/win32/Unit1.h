@@ -3,9 +3,11 @@
 // The main window on plain Win32: one window procedure forwarding to one TForm1.
 
 #include "Dialogs.h"
+#include "ui/common/Layout.h"
 
 #include <windows.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ class TForm1 {
     void Show();
     HWND Handle() const { return handle_; }
 
-    // Event handlers, in the layout's order.
+    // The event handlers, in the same order in both windows.
     void B1Click();
     void LClick();
     void Button1Click();
@@ -33,6 +35,11 @@ class TForm1 {
     void C1KeyUp();
 
   private:
+    // The drop-down's own behaviour around the handlers.
+    void GuardC1();
+    void DeselectC1();
+    void AutoCompleteC1(wchar_t& key);
+
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR id, DWORD_PTR self);
@@ -40,20 +47,23 @@ class TForm1 {
                                      UINT_PTR id, DWORD_PTR self);
     // The window's messages, each to its handler.
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-
-    // Runs one handler; an error ends it and is shown in the error box. The only catch.
+    // Runs one handler through ui::RunHandler: an error ends it and is shown in the error box.
     template <typename Handler> void Dispatch(Handler&& handler);
     void ShowError(const std::string& what);
-
     // Runs FormActivate at the window's first activation only; true when it ran now.
     bool ActivateOnce();
+
+    // The window's making, in the order WM_CREATE runs it (and ApplyDpi, Layout again on a DPI
+    // change).
     bool CreateControls();
     void ApplyDpi(UINT dpi);
     void Layout();
+    void CentreOnDesktop();
+    // Every control with its place in the layout, in the layout's order.
+    std::array<ui::Placed<HWND>, 9> Controls() const;
     int Scaled(int pixels) const;
-    void GuardC1();
-    void DeselectC1();
-    void AutoCompleteC1(wchar_t& key);
+    // A control's text, and as UTF-8.
+    std::wstring WideTextOf(HWND window) const;
     std::string TextOf(HWND window) const;
 
     HWND handle_ = nullptr;
@@ -75,8 +85,9 @@ class TForm1 {
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     int textHeight_ = 13; // the design's, until the font is measured
 
-    // C1's entries as read, byte for byte, in list order.
+    // C1's entries as read, byte for byte, in list order, and as shown (UTF-8).
     std::vector<std::string> entries_;
+    std::vector<std::string> shown_;
     ui::win32::OpenDialogRequest D1;
     bool activated_ = false;
     HWND lastFocus_ = nullptr;

@@ -24,13 +24,26 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using installer::platform::SteamClient;
+using installer::SteamClient;
+using tamarvell::test::ErrorOf;
 using tamarvell::test::ScopedEnvironment;
+
+// Starts executable as Launch starts a copy that steam lists (Unknown: one chosen by hand).
+void StartGame(const std::string& executable, void* owner,
+               SteamClient steam = SteamClient::Unknown) {
+    installer::TFoundCopy copy;
+    copy.executable = executable;
+    copy.steam = steam;
+    copy.source = steam == SteamClient::Unknown ? installer::CopySource::Chosen
+                                                : installer::CopySource::Steam;
+    installer::StartCopy(copy, owner);
+}
 
 std::string Quoted(const std::string& text) {
     std::string quoted = "'";
@@ -59,16 +72,16 @@ struct Record {
     std::string program;
     std::vector<std::string> args;
     std::string cwd;
+    std::string winePrefix; // "unset" when it is
     std::string stdinTarget;
     pid_t session = 0;
     unsigned long long ignoredSignals = 0;
 };
 
-class LaunchTest : public ::testing::Test {
+class LaunchPosix : public tamarvell::test::ScratchFolder {
   protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("tamarvell-launch-" + std::to_string(std::random_device{}()));
+        ScratchFolder::SetUp();
         fs::create_directories(root / "bin");
         fs::create_directories(root / "records");
         previousPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -83,8 +96,7 @@ class LaunchTest : public ::testing::Test {
     void TearDown() override {
         environment_.clear();
         ::setenv("PATH", previousPath_.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        ScratchFolder::TearDown();
     }
 
     // A shell script that records how it was started under records/<name>, written
@@ -98,6 +110,7 @@ class LaunchTest : public ::testing::Test {
                   "  printf '%s\\n' \"$0\"\n"
                   "  for a in \"$@\"; do printf 'arg:%s\\n' \"$a\"; done\n"
                   "  printf 'cwd:%s\\n' \"$(pwd -P)\"\n"
+                  "  printf 'wineprefix:%s\\n' \"${WINEPREFIX-unset}\"\n"
                   "  printf 'stdin:%s\\n' \"$(readlink /proc/$$/fd/0)\"\n"
                   "  printf 'sid:%s\\n' \"$(ps -o sid= -p $$ | tr -d ' ')\"\n"
                   "  printf 'ignored:%s\\n' \"$(sed -n 's/^SigIgn:[[:space:]]*//p' "
@@ -127,6 +140,8 @@ class LaunchTest : public ::testing::Test {
                 record.args.push_back(line.substr(4));
             else if (line.rfind("cwd:", 0) == 0)
                 record.cwd = line.substr(4);
+            else if (line.rfind("wineprefix:", 0) == 0)
+                record.winePrefix = line.substr(11);
             else if (line.rfind("stdin:", 0) == 0)
                 record.stdinTarget = line.substr(6);
             else if (line.rfind("sid:", 0) == 0)
@@ -149,18 +164,16 @@ class LaunchTest : public ::testing::Test {
         EXPECT_NE(record.session, ::getsid(0)) << "the game shares Tamarvell's session";
     }
 
-    fs::path root;
-
   private:
     std::string previousPath_;
     std::deque<ScopedEnvironment> environment_;
 };
 
-TEST_F(LaunchTest, NativeProgramStartsItselfInItsFolder) {
+TEST_F(LaunchPosix, NativeProgramStartsItselfInItsFolder) {
     const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
     WriteStandIn(game, "game");
 
-    installer::platform::StartGame(game.string(), nullptr);
+    StartGame(game.string(), nullptr);
 
     const std::optional<Record> record = AwaitRecord("game");
     ASSERT_TRUE(record) << "the game was not started";
@@ -170,12 +183,12 @@ TEST_F(LaunchTest, NativeProgramStartsItselfInItsFolder) {
     ExpectNoChildLeft();
 }
 
-TEST_F(LaunchTest, WindowsProgramStartsUnderWineWithItsPath) {
+TEST_F(LaunchPosix, WindowsProgramStartsUnderWineWithItsPath) {
     StandInOnPath("wine");
     const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
     WriteFile(game, std::string("MZ\x90\0\3\0\0\0", 8), kPlain);
 
-    installer::platform::StartGame(game.string(), nullptr);
+    StartGame(game.string(), nullptr);
 
     const std::optional<Record> record = AwaitRecord("wine");
     ASSERT_TRUE(record) << "Wine was not started";
@@ -185,7 +198,37 @@ TEST_F(LaunchTest, WindowsProgramStartsUnderWineWithItsPath) {
     ExpectNoChildLeft();
 }
 
-TEST_F(LaunchTest, SteamCopyIsStartedBySteamOrElseThroughXdgOpen) {
+TEST_F(LaunchPosix, ACommandsEnvironmentAdditionsReachTheGameAlone) {
+    const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
+    WriteStandIn(game, "game");
+    const ScopedEnvironment ours("WINEPREFIX", "/ours");
+    installer::platform::TLaunchCommand command;
+    command.argv = {game.string(), "one arg"};
+    command.folder = game.parent_path().string();
+
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> additions;
+        const char* seen;
+    };
+    for (const Case& c :
+         {Case{{}, "/ours"}, Case{{{"WINEPREFIX", "/the game's"}}, "/the game's"}}) {
+        SCOPED_TRACE(c.seen);
+        fs::remove_all(root / "records");
+        fs::create_directories(root / "records");
+        command.environment = c.additions;
+        installer::platform::Spawn(command, game.string(), nullptr);
+
+        const std::optional<Record> record = AwaitRecord("game");
+        ASSERT_TRUE(record) << "the game was not started";
+        EXPECT_EQ(record->winePrefix, c.seen);
+        EXPECT_EQ(record->args, std::vector<std::string>{"one arg"});
+        ExpectStartedDetachedIn(*record, game.parent_path());
+        ExpectNoChildLeft();
+    }
+    EXPECT_STREQ(std::getenv("WINEPREFIX"), "/ours");
+}
+
+TEST_F(LaunchPosix, SteamCopyIsStartedBySteamOrElseThroughXdgOpen) {
     // The Steam library's folder is matched without regard to case or separator.
     const fs::path folder = root / "Steam" / "SteamApps" / "Common" / "SWBF2" / "GameData";
     const std::string typed =
@@ -207,7 +250,7 @@ TEST_F(LaunchTest, SteamCopyIsStartedBySteamOrElseThroughXdgOpen) {
         else
             fs::remove(root / "bin" / "steam");
 
-        installer::platform::StartGame(typed, nullptr);
+        StartGame(typed, nullptr);
 
         const std::optional<Record> record = AwaitRecord(c.expectedProgram);
         ASSERT_TRUE(record) << c.expectedProgram << " was not started";
@@ -218,7 +261,7 @@ TEST_F(LaunchTest, SteamCopyIsStartedBySteamOrElseThroughXdgOpen) {
     }
 }
 
-TEST_F(LaunchTest, PathWithShellCharactersStartsExactlyThatFile) {
+TEST_F(LaunchPosix, PathWithShellCharactersStartsExactlyThatFile) {
     StandInOnPath("wine");
     const fs::path folder = root / "odd 'dir' \"x\"; cd ..";
     const std::string name = "Battlefront $(touch pwned); touch pwned2 `touch pwned3` & x.exe";
@@ -236,7 +279,7 @@ TEST_F(LaunchTest, PathWithShellCharactersStartsExactlyThatFile) {
         else
             WriteStandIn(game, c.record);
 
-        installer::platform::StartGame(game.string(), nullptr);
+        StartGame(game.string(), nullptr);
 
         const std::optional<Record> record = AwaitRecord(c.record);
         ASSERT_TRUE(record);
@@ -252,7 +295,7 @@ TEST_F(LaunchTest, PathWithShellCharactersStartsExactlyThatFile) {
             << "a shell ran: " << entry.path();
 }
 
-TEST_F(LaunchTest, NothingThatCanStartItIsAnErrorNamingTheFile) {
+TEST_F(LaunchPosix, NothingThatCanStartItIsAnErrorNamingTheFile) {
     const fs::path folder = root / "Games" / "GameData";
     struct Case {
         const char* label;
@@ -273,45 +316,31 @@ TEST_F(LaunchTest, NothingThatCanStartItIsAnErrorNamingTheFile) {
         const fs::path game = folder / (std::string(c.label) + ".exe");
         if (!c.contents.empty())
             WriteFile(game, c.contents, c.mode);
-        try {
-            installer::platform::StartGame(game.string(), nullptr);
-            ADD_FAILURE() << "nothing was reported";
-        } catch (const installer::InstallError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Tamarvell could not start \"" + game.string() + "\": " + c.expectedReason);
-        }
+        EXPECT_EQ(ErrorOf([&] { StartGame(game.string(), nullptr); }),
+                  "Tamarvell could not start \"" + game.string() + "\": " + c.expectedReason);
         ExpectNoChildLeft();
     }
 
     const fs::path steamGame = root / "steamapps" / "common" / "x" / "BattlefrontII.exe";
     WriteFile(steamGame, "MZ", kPlain);
-    try {
-        installer::platform::StartGame(steamGame.string(), nullptr);
-        ADD_FAILURE() << "nothing was reported";
-    } catch (const installer::InstallError& error) {
-        EXPECT_EQ(std::string(error.what()), "Tamarvell could not start \"" + steamGame.string() +
-                                                 "\": neither Steam nor xdg-open is installed");
-    }
-    try {
-        installer::platform::StartGame(folder.string(), nullptr);
-        ADD_FAILURE() << "a folder was started";
-    } catch (const installer::InstallError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Tamarvell could not start \"" + folder.string() + "\": it is not a file");
-    }
+    EXPECT_EQ(ErrorOf([&] { StartGame(steamGame.string(), nullptr); }),
+              "Tamarvell could not start \"" + steamGame.string() +
+                  "\": neither Steam nor xdg-open is installed");
+    EXPECT_EQ(ErrorOf([&] { StartGame(folder.string(), nullptr); }),
+              "Tamarvell could not start \"" + folder.string() + "\": it is not a file");
 }
 
-TEST_F(LaunchTest, GameStartsWithTheFileSizeSignalAtItsDefault) {
+TEST_F(LaunchPosix, GameStartsWithTheFileSizeSignalAtItsDefault) {
     // Tamarvell ignores it, so that a file size limit fails a write instead of ending it; the
     // game must not inherit that.
-    struct sigaction previous {};
-    struct sigaction ignore {};
+    struct sigaction previous = {};
+    struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
     const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
     WriteStandIn(game, "game");
 
-    installer::platform::StartGame(game.string(), nullptr);
+    StartGame(game.string(), nullptr);
     ::sigaction(SIGXFSZ, &previous, nullptr);
 
     const std::optional<Record> record = AwaitRecord("game");
@@ -322,7 +351,7 @@ TEST_F(LaunchTest, GameStartsWithTheFileSizeSignalAtItsDefault) {
     ExpectNoChildLeft();
 }
 
-TEST_F(LaunchTest, SteamCopyStartsThroughTheSteamThatIsThere) {
+TEST_F(LaunchPosix, SteamCopyStartsThroughTheSteamThatIsThere) {
     const fs::path folder = root / "SteamLibrary" / "steamapps" / "common" / "SWBF2" / "GameData";
     const fs::path game = folder / "BattlefrontII.exe";
     WriteFile(game, "MZ", kPlain);
@@ -389,18 +418,13 @@ TEST_F(LaunchTest, SteamCopyStartsThroughTheSteamThatIsThere) {
         }
 
         if (!c.started) {
-            try {
-                installer::platform::StartGame(game.string(), nullptr, c.client);
-                ADD_FAILURE() << "nothing was reported";
-            } catch (const installer::InstallError& error) {
-                EXPECT_EQ(std::string(error.what()),
-                          "Tamarvell could not start \"" + game.string() +
-                              "\": neither Steam nor xdg-open is installed");
-            }
+            EXPECT_EQ(ErrorOf([&] { StartGame(game.string(), nullptr, c.client); }),
+                      "Tamarvell could not start \"" + game.string() +
+                          "\": neither Steam nor xdg-open is installed");
             ExpectNoChildLeft();
             continue;
         }
-        installer::platform::StartGame(game.string(), nullptr, c.client);
+        StartGame(game.string(), nullptr, c.client);
 
         const std::optional<Record> record = AwaitRecord(c.started);
         ASSERT_TRUE(record) << c.started << " was not started";
@@ -413,7 +437,7 @@ TEST_F(LaunchTest, SteamCopyStartsThroughTheSteamThatIsThere) {
     }
 }
 
-TEST_F(LaunchTest, LaunchAsksTheLibraryListsWhichSteamItIs) {
+TEST_F(LaunchPosix, LaunchAsksTheLibraryListsWhichSteamItIs) {
     const tamarvell::test::SteamHome steam(root);
     fs::create_directories(root / "home" / ".local" / "share" / "flatpak" / "app" /
                            "com.valvesoftware.Steam" / "current" / "active");

@@ -22,9 +22,10 @@ struct TKeyValue {
 // Hands each item of text to each, in order. Steam's files are outside input: broken or
 // truncated text yields the items before the break and never an item cut short (a text that
 // runs into the end without its closing quote, space or brace is dropped), so the items of a
-// text's start are always the first items of the whole; a byte-order mark, CR LF, "//" comments and
-// platform conditions ("[$LINUX]") are read as Steam reads them. Takes time linear in the text's
-// length, however deep its sections nest.
+// text's start are always the first items of the whole; a byte-order mark, CR LF and "//"
+// comments are read as Steam reads them. A platform condition ("[$LINUX]") is skipped and the
+// item before it kept whatever the condition says, where Steam drops the item when the condition
+// does not hold. Takes time linear in the text's length, however deep its sections nest.
 void ReadKeyValues(std::string_view text, const std::function<void(const TKeyValue&)>& each);
 
 } // namespace installer

@@ -1,0 +1,32 @@
+#pragma once
+
+// A copy of the game on this machine: what every finder returns, what the open dialog shows and
+// what Launch starts.
+
+#include <string>
+
+namespace installer {
+
+// Where a copy was found. A new finder adds its row; what it needs to start is in the copy.
+enum class CopySource {
+    Chosen, // picked by hand: no finder knows it
+    Steam,
+    Gog,  // GOG's installer recorded it in the registry
+    Disc, // the disc's installer put it in its usual folder below Program Files
+};
+
+// The Steam whose library list holds a copy's library, where that is known.
+enum class SteamClient { Unknown, Native, Flatpak };
+
+// Steam's own id of the game, which its launcher starts by.
+inline constexpr const char* kSteamGameId = "6060";
+
+struct TFoundCopy {
+    std::string executable; // the game's BattlefrontII.exe
+    std::string folder;     // the copy's own folder, that the open dialog offers; empty if chosen
+    CopySource source = CopySource::Chosen;
+    SteamClient steam = SteamClient::Unknown;
+    std::string launcherId; // the id its launcher starts it by, where it has one
+};
+
+} // namespace installer

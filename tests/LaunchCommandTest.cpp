@@ -1,0 +1,214 @@
+// Which command starts which copy of the game, from what the system reports: a table of the
+// copies' kinds against what is installed.
+
+#include "installer/LaunchCommand.h"
+#include "TestFiles.h"
+#include "installer/IoError.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using installer::CopySource;
+using installer::SteamClient;
+using installer::TFoundCopy;
+using installer::platform::TLaunchCommand;
+using installer::platform::TLaunchFacts;
+using tamarvell::test::ErrorOf;
+using File = TLaunchFacts::File;
+
+constexpr const char* kSteam = "/usr/bin/steam";
+constexpr const char* kFlatpak = "/usr/bin/flatpak";
+constexpr const char* kXdgOpen = "/usr/bin/xdg-open";
+constexpr const char* kWine = "/usr/bin/wine";
+
+// What is on the PATH; flatpakSteam: Flatpak's Steam is deployed.
+struct Installed {
+    bool steam = false;
+    bool flatpak = false;
+    bool flatpakSteam = false;
+    bool xdgOpen = false;
+    bool wine = false;
+};
+constexpr Installed kEverything{true, true, true, true, true};
+constexpr Installed kNothing{};
+
+// A copy at path as a finder (or the user) gives it.
+struct Copy {
+    CopySource source;
+    SteamClient steam;
+    std::string path;
+};
+
+const std::string kLibrary = "/home/player/.local/share/Steam/steamapps/common/SWBF2/GameData";
+const std::string kOwnFolder = "/home/player/Games/SWBF2/GameData";
+const Copy kNativeSteam{CopySource::Steam, SteamClient::Native, kLibrary + "/BattlefrontII.exe"};
+const Copy kFlatpakSteam{CopySource::Steam, SteamClient::Flatpak, kLibrary + "/BattlefrontII.exe"};
+// Below steamapps/common/ of a library no Steam lists.
+const Copy kUnlisted{CopySource::Chosen, SteamClient::Unknown,
+                     "/mnt/Games/SteamApps/Common/SWBF2/GameData/BattlefrontII.exe"};
+const Copy kOwn{CopySource::Chosen, SteamClient::Unknown, kOwnFolder + "/BattlefrontII.exe"};
+
+const std::vector<std::string> kRunSteam = {kSteam, "steam://rungameid/6060"};
+const std::vector<std::string> kRunFlatpak = {kFlatpak, "run", "com.valvesoftware.Steam",
+                                              "steam://rungameid/6060"};
+const std::vector<std::string> kOpenSteam = {kXdgOpen, "steam://rungameid/6060"};
+
+struct Row {
+    const char* label;
+    Copy copy;
+    File file;
+    Installed installed;
+    std::vector<std::string> argv; // empty: the error
+    std::string error;             // the reason after the executable's name
+};
+
+TLaunchFacts FactsOf(const Copy& copy, File file, const Installed& installed) {
+    TLaunchFacts facts;
+    facts.path = copy.path;
+    facts.folder = copy.path.substr(0, copy.path.find_last_of('/'));
+    facts.file = file;
+    if (installed.steam)
+        facts.steam = kSteam;
+    if (installed.flatpak)
+        facts.flatpak = kFlatpak;
+    facts.flatpakSteam = installed.flatpakSteam;
+    if (installed.xdgOpen)
+        facts.xdgOpen = kXdgOpen;
+    if (installed.wine)
+        facts.wine = kWine;
+    return facts;
+}
+
+TFoundCopy FoundCopyOf(const Copy& copy) {
+    TFoundCopy found;
+    found.executable = copy.path;
+    found.source = copy.source;
+    found.steam = copy.steam;
+    if (copy.source == CopySource::Steam)
+        found.launcherId = "6060";
+    return found;
+}
+
+TEST(LaunchCommand, EachCopyByWhatIsInstalled) {
+    const Installed onlyFlatpakSteam{false, true, true, false, false};
+    const Installed flatpakWithoutSteam{true, true, false, true, false};
+    const std::vector<Row> rows = {
+        // A Steam copy: the Steam that lists its library where it is there, else the first.
+        {"Flatpak's copy, both Steams", kFlatpakSteam, File::WindowsProgram, kEverything,
+         kRunFlatpak, ""},
+        {"Flatpak's copy, flatpak without its Steam", kFlatpakSteam, File::WindowsProgram,
+         flatpakWithoutSteam, kRunSteam, ""},
+        {"Flatpak's copy, only xdg-open",
+         kFlatpakSteam,
+         File::WindowsProgram,
+         {false, false, false, true, true},
+         kOpenSteam,
+         ""},
+        {"the native Steam's copy, both Steams", kNativeSteam, File::WindowsProgram, kEverything,
+         kRunSteam, ""},
+        {"the native Steam's copy, only Flatpak's Steam", kNativeSteam, File::WindowsProgram,
+         onlyFlatpakSteam, kRunFlatpak, ""},
+        {"the native Steam's copy, flatpak without its Steam and no xdg-open",
+         kNativeSteam,
+         File::WindowsProgram,
+         {false, true, false, false, true},
+         {},
+         "neither Steam nor xdg-open is installed"},
+        {"a Steam copy is never Wine's, nor runs by itself",
+         kNativeSteam,
+         File::Runnable,
+         {false, false, false, true, true},
+         kOpenSteam,
+         ""},
+        // Below steamapps/common/ in any case, though no Steam lists it: the first Steam.
+        {"an unlisted library, both Steams", kUnlisted, File::WindowsProgram, kEverything,
+         kRunSteam, ""},
+        {"an unlisted library, only Flatpak's Steam", kUnlisted, File::WindowsProgram,
+         onlyFlatpakSteam, kRunFlatpak, ""},
+        {"an unlisted library, flatpak without its Steam",
+         kUnlisted,
+         File::WindowsProgram,
+         {false, true, false, true, false},
+         kOpenSteam,
+         ""},
+        {"an unlisted library, nothing",
+         kUnlisted,
+         File::WindowsProgram,
+         kNothing,
+         {},
+         "neither Steam nor xdg-open is installed"},
+        // A copy of the user's own: Wine, or itself.
+        {"a Windows program", kOwn, File::WindowsProgram, kEverything, {kWine, kOwn.path}, ""},
+        {"a Windows program without Wine",
+         kOwn,
+         File::WindowsProgram,
+         {true, true, true, true, false},
+         {},
+         "Wine is not installed"},
+        {"a program of this system", kOwn, File::Runnable, kNothing, {kOwn.path}, ""},
+        {"neither",
+         kOwn,
+         File::Other,
+         kEverything,
+         {},
+         "it is neither a Windows program nor one this system can run"},
+        // What is not there: told before anything is looked for.
+        {"a missing file", kOwn, File::Missing, kEverything, {}, "the file does not exist"},
+        {"a missing Steam copy",
+         kFlatpakSteam,
+         File::Missing,
+         kEverything,
+         {},
+         "the file does not exist"},
+        {"a folder", kNativeSteam, File::NotAFile, kEverything, {}, "it is not a file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const TLaunchFacts facts = FactsOf(row.copy, row.file, row.installed);
+        if (row.argv.empty()) {
+            EXPECT_EQ(ErrorOf([&] { installer::LaunchCommandOf(FoundCopyOf(row.copy), facts); }),
+                      "Tamarvell could not start \"" + row.copy.path + "\": " + row.error);
+            continue;
+        }
+        const TLaunchCommand command = installer::LaunchCommandOf(FoundCopyOf(row.copy), facts);
+        EXPECT_EQ(command.argv, row.argv);
+        EXPECT_EQ(command.folder, facts.folder);
+        EXPECT_TRUE(command.environment.empty());
+    }
+}
+
+TEST(LaunchCommand, TheErrorNamesTheExecutableAsTheUserGaveIt) {
+    TFoundCopy typed;
+    typed.executable = "/home/player\\SteamApps\\common\\SWBF2/GameData/BattlefrontII.exe";
+    const TLaunchFacts facts =
+        FactsOf({CopySource::Chosen, SteamClient::Unknown,
+                 "/home/player/SteamApps/common/SWBF2/GameData/BattlefrontII.exe"},
+                File::WindowsProgram, {false, false, false, false, true});
+    EXPECT_EQ(ErrorOf([&] { installer::LaunchCommandOf(typed, facts); }),
+              "Tamarvell could not start \"" + typed.executable +
+                  "\": neither Steam nor xdg-open is installed");
+}
+
+TEST(LaunchCommand, OnWindowsTheShellStartsEveryCopyInItsFolder) {
+    TLaunchFacts facts;
+    facts.shellStarts = true;
+    facts.path = "C:\\Games\\Steam\\steamapps\\common\\SWBF2\\GameData\\BattlefrontII.exe";
+    facts.folder = "C:\\Games\\Steam\\steamapps\\common\\SWBF2\\GameData";
+    // Nothing else is asked of the system there: whatever the facts would say, the shell starts it.
+    facts.file = File::Missing;
+    for (const Copy& copy : {Copy{CopySource::Chosen, SteamClient::Unknown, facts.path},
+                             Copy{CopySource::Steam, SteamClient::Native, facts.path},
+                             Copy{CopySource::Gog, SteamClient::Unknown, facts.path},
+                             Copy{CopySource::Disc, SteamClient::Unknown, facts.path}}) {
+        const TLaunchCommand command = installer::LaunchCommandOf(FoundCopyOf(copy), facts);
+        EXPECT_EQ(command.argv, std::vector<std::string>{facts.path});
+        EXPECT_EQ(command.folder, facts.folder);
+    }
+}
+
+} // namespace
