@@ -27,7 +27,7 @@ std::optional<std::string> NoDisplay(const char* display, const char* waylandDis
     if (given(display) || given(waylandDisplay))
         return std::nullopt;
     // Wayland's clients connect to wayland-0 when WAYLAND_DISPLAY is not set.
-    struct stat status {};
+    struct stat status = {};
     if (given(runtimeDir) && runtimeDir[0] == '/' &&
         ::stat((std::string(runtimeDir) + "/wayland-0").c_str(), &status) == 0 &&
         S_ISSOCK(status.st_mode))
