@@ -12,8 +12,9 @@
 namespace installer {
 
 // The copies every finder finds in the user's home within limit, each source's in its own
-// stable order, the sources in a fixed one (today Steam alone). The finding runs on workers: a
-// library on a disk that does not answer holds up only its own, and is left out alone.
+// stable order, the sources in a fixed one: Steam, Heroic, Lutris, Bottles, then plain Wine
+// prefixes (WineLaunchers.h); a copy two of them know is the first one's. The finding runs on
+// workers: a library on a disk that does not answer holds up only its own, and is left out alone.
 std::vector<TFoundCopy> FindCopiesWithin(std::chrono::milliseconds limit);
 
 // The copy executable is, as the finders know it within limit: a Chosen one when none knows it

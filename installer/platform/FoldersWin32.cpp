@@ -8,6 +8,10 @@ std::string HomeFolder() {
     return "";
 }
 
+std::optional<std::string> EnvironmentFolder(const char*) {
+    return std::nullopt;
+}
+
 std::optional<std::string> RealPath(const std::string&) {
     return std::nullopt;
 }
