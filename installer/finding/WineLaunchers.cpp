@@ -117,18 +117,6 @@ std::shared_ptr<TAnswer> Ask(const std::string& key, std::function<TAnswer()> wo
     return answer;
 }
 
-// Waits until every answer is done or the deadline passes. With the lock held.
-void AwaitAll(std::unique_lock<std::mutex>& hold,
-              const std::vector<std::shared_ptr<TAnswer>>& answers,
-              std::chrono::steady_clock::time_point deadline) {
-    for (const auto& answer : answers) {
-        while (!answer->done) {
-            if (Workers().changed.wait_until(hold, deadline) == std::cv_status::timeout)
-                return;
-        }
-    }
-}
-
 TAnswer AskHeroic(const std::string& config, bool flatpak) {
     TAnswer answer;
     std::vector<std::string> appNames;
@@ -230,8 +218,11 @@ std::shared_ptr<TAnswer> AskPrefix(const std::string& prefix) {
 
 struct TWineSearch {
     std::vector<std::shared_ptr<TAnswer>> launchers; // in the order of their copies
-    std::vector<std::shared_ptr<TAnswer>> prefixes;
-    std::set<std::string> prefixesAsked;
+    // The plain prefixes' answers: $WINEPREFIX and ~/.wine, then those each launcher names, in
+    // the launchers' order whichever answers first.
+    std::vector<std::vector<std::shared_ptr<TAnswer>>> prefixes;
+    std::vector<bool> named; // by launcher: its prefixes are asked
+    std::size_t namedCount = 0;
 };
 
 TWineHomes WineHomesOfEnvironment() {
@@ -276,13 +267,16 @@ std::shared_ptr<TWineSearch> StartWineSearch(const TWineHomes& homes) {
         Ask("bottles:" + flatpakBottles,
             [flatpakBottles] { return AskBottles(flatpakBottles, true); }),
     };
+    search->named.resize(search->launchers.size());
+    search->prefixes.resize(1 + search->launchers.size());
     std::vector<std::string> prefixes;
     if (homes.winePrefix)
         prefixes.push_back(*homes.winePrefix);
     prefixes.push_back(home + "/.wine");
+    std::set<std::string> asked;
     for (const std::string& prefix : prefixes) {
-        if (Usable(prefix) && search->prefixesAsked.insert(prefix).second)
-            search->prefixes.push_back(AskPrefix(prefix));
+        if (Usable(prefix) && asked.insert(prefix).second)
+            search->prefixes[0].push_back(AskPrefix(prefix));
     }
     return search;
 }
@@ -290,29 +284,43 @@ std::shared_ptr<TWineSearch> StartWineSearch(const TWineHomes& homes) {
 std::vector<TFoundCopy> FinishWineSearch(TWineSearch& search,
                                          std::chrono::steady_clock::time_point deadline) {
     std::unique_lock<std::mutex> hold(Workers().lock);
-    AwaitAll(hold, search.launchers, deadline);
-    // Then the prefixes the launchers that answered name, Heroic's before Lutris'.
-    for (const auto& launcher : search.launchers) {
-        if (!launcher->done)
-            continue;
-        for (const std::string& prefix : launcher->prefixes) {
-            if (search.prefixesAsked.size() >= kNamedPrefixLimit)
-                break;
-            if (Usable(prefix) && search.prefixesAsked.insert(prefix).second)
-                search.prefixes.push_back(AskPrefix(prefix));
+    // The prefixes a launcher names are asked as soon as it answers.
+    for (;;) {
+        bool done = true;
+        for (std::size_t i = 0; i < search.launchers.size(); ++i) {
+            const TAnswer& launcher = *search.launchers[i];
+            done = done && launcher.done;
+            if (!launcher.done || search.named[i])
+                continue;
+            search.named[i] = true;
+            std::set<std::string> asked;
+            for (const std::string& prefix : launcher.prefixes) {
+                if (search.namedCount >= kNamedPrefixLimit)
+                    break;
+                if (Usable(prefix) && asked.insert(prefix).second) {
+                    search.prefixes[1 + i].push_back(AskPrefix(prefix));
+                    ++search.namedCount;
+                }
+            }
         }
+        for (const auto& group : search.prefixes) {
+            for (const auto& prefix : group)
+                done = done && prefix->done;
+        }
+        if (done || Workers().changed.wait_until(hold, deadline) == std::cv_status::timeout)
+            break;
     }
-    AwaitAll(hold, search.prefixes, deadline);
     std::vector<TFoundCopy> copies;
     std::set<std::string> seen;
-    for (const auto* answers : {&search.launchers, &search.prefixes}) {
-        for (const auto& answer : *answers) {
-            if (!answer->done)
-                continue;
-            for (const TFoundCopy& copy : answer->copies) {
-                if (seen.insert(copy.folder).second)
-                    copies.push_back(copy);
-            }
+    std::vector<std::shared_ptr<TAnswer>> answers = search.launchers;
+    for (const auto& group : search.prefixes)
+        answers.insert(answers.end(), group.begin(), group.end());
+    for (const auto& answer : answers) {
+        if (!answer->done)
+            continue;
+        for (const TFoundCopy& copy : answer->copies) {
+            if (seen.insert(copy.folder).second)
+                copies.push_back(copy);
         }
     }
     return copies;
