@@ -90,6 +90,8 @@ class LaunchTest : public ::testing::Test {
         ::setenv("PATH", (root / "bin").c_str(), 1);
         environment_.emplace_back("HOME", (root / "home").string());
         environment_.emplace_back("XDG_DATA_HOME", std::nullopt);
+        environment_.emplace_back("XDG_CONFIG_HOME", std::nullopt);
+        environment_.emplace_back("WINEPREFIX", std::nullopt);
         environment_.emplace_back("FLATPAK_USER_DIR", std::nullopt);
         environment_.emplace_back("FLATPAK_SYSTEM_DIR", (root / "system flatpak").string());
     }

@@ -54,7 +54,7 @@ class SteamFinder : public TempFolder {
     void SetUp() override {
         TempFolder::SetUp();
         steam.emplace(root);
-        home_.emplace("HOME", steam->home.string());
+        home_.emplace(steam->home.string());
     }
     void TearDown() override {
         installer::platform::faults::Unstall();
@@ -65,7 +65,7 @@ class SteamFinder : public TempFolder {
     std::optional<SteamHome> steam;
 
   private:
-    std::optional<ScopedEnvironment> home_;
+    std::optional<ScopedHome> home_;
 };
 
 TEST_F(SteamFinder, FindsEachExistingGameOnceInAStableOrder) {
@@ -219,7 +219,7 @@ class StoppedDisk {
   public:
     explicit StoppedDisk(const fs::path& mountPoint) : mount_(mountPoint) {
         fs::create_directories(mount_);
-        struct stat folder {};
+        struct stat folder{};
         if (::stat(mount_.c_str(), &folder) != 0)
             throw std::runtime_error("no mount point");
         driver_ = ::fork();
@@ -240,7 +240,7 @@ class StoppedDisk {
                 driver_ = -1;
                 throw std::runtime_error("the FUSE file system did not come up");
             }
-            struct stat now {};
+            struct stat now{};
             int status = 0;
             if (::waitpid(driver_, &status, WNOHANG) == driver_) {
                 driver_ = -1;

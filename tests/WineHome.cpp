@@ -10,20 +10,6 @@ namespace tamarvell::test {
 
 using installer::CopySource;
 
-ScopedHome::ScopedHome(const fs::path& home, const std::optional<std::string>& configHome,
-                       const std::optional<std::string>& dataHome,
-                       const std::optional<std::string>& winePrefix) {
-    variables_.emplace_back("HOME", home.string());
-    variables_.emplace_back("XDG_CONFIG_HOME", configHome);
-    variables_.emplace_back("XDG_DATA_HOME", dataHome);
-    variables_.emplace_back("WINEPREFIX", winePrefix);
-}
-
-ScopedHome::~ScopedHome() {
-    while (!variables_.empty())
-        variables_.pop_back();
-}
-
 void MakeWinePrefix(const fs::path& prefix) {
     fs::create_directories(prefix / "drive_c" / "windows");
     WriteBytes(prefix / "system.reg", "WINE REGISTRY Version 2\n");

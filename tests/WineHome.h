@@ -4,31 +4,15 @@
 // by hand, native and Flatpak), Lutris (native and Flatpak), Bottles (native and Flatpak) and
 // plain Wine prefixes, on real folders, for the tests of finding and starting those copies.
 
+#include "SteamHome.h"
 #include "TestFiles.h"
 #include "installer/finding/FoundCopy.h"
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tamarvell::test {
-
-class ScopedEnvironment;
-
-// HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and WINEPREFIX set (or with none, unset) while it lives.
-class ScopedHome {
-  public:
-    explicit ScopedHome(const fs::path& home, const std::optional<std::string>& configHome = {},
-                        const std::optional<std::string>& dataHome = {},
-                        const std::optional<std::string>& winePrefix = {});
-    ScopedHome(const ScopedHome&) = delete;
-    ScopedHome& operator=(const ScopedHome&) = delete;
-    ~ScopedHome();
-
-  private:
-    std::deque<ScopedEnvironment> variables_;
-};
 
 // A Wine prefix at prefix: drive_c and system.reg.
 void MakeWinePrefix(const fs::path& prefix);

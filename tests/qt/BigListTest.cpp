@@ -61,7 +61,7 @@ class BigListTest : public tamarvell::test::HomeAndGame {
     void SetUp() override {
         HomeAndGame::SetUp();
         fs::create_directories(root / "home");
-        home_.emplace("HOME", (root / "home").string());
+        home_.emplace((root / "home").string());
         ui::qt::ErrorBoxSeam() = [this](QWidget*, const ui::qt::ErrorBoxContent& content) {
             boxes.push_back(content.text);
         };
@@ -108,7 +108,7 @@ class BigListTest : public tamarvell::test::HomeAndGame {
     std::vector<QString> boxes;
 
   private:
-    std::optional<tamarvell::test::ScopedEnvironment> home_;
+    std::optional<tamarvell::test::ScopedHome> home_;
 };
 
 TEST_F(BigListTest, BrowseSelectsTheFirstOfAHundredThousandEntries) {

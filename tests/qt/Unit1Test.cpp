@@ -116,7 +116,7 @@ class WindowTest : public tamarvell::test::HomeAndGame {
     void UseHome(const fs::path& home) {
         fs::create_directories(home);
         home_.reset();
-        home_.emplace("HOME", home.string());
+        home_.emplace(home.string());
     }
 
     fs::path game() const { return root / "game" / "BattlefrontII.exe"; }
@@ -156,7 +156,7 @@ class WindowTest : public tamarvell::test::HomeAndGame {
     std::deque<QString> answers;
 
   private:
-    std::optional<tamarvell::test::ScopedEnvironment> home_;
+    std::optional<tamarvell::test::ScopedHome> home_;
 };
 
 // The caption of every error box: the test program's own name, as the application title.
