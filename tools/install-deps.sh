@@ -16,8 +16,9 @@ test=(
     xvfb xauth x11-utils
     lintian desktop-file-utils appstream
     util-linux procps
-    libfuse3-dev fuse3 sqlite3
     clang libclang-rt-dev valgrind
+    libfuse3-dev fuse3 fusefat exfat-fuse exfatprogs dosfstools ntfs-3g
+    sqlite3
 )
 
 case ${1:-test} in
