@@ -18,7 +18,6 @@ test=(
     util-linux procps
     clang libclang-rt-dev valgrind
     libfuse3-dev fuse3 fusefat exfat-fuse exfatprogs dosfstools ntfs-3g
-    sqlite3
 )
 
 case ${1:-test} in

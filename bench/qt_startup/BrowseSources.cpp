@@ -48,7 +48,9 @@ void Prefix(const fs::path& prefix, int otherApps) {
 }
 
 std::string Json(const fs::path& path) {
-    return "\"" + path.string() + "\"";
+    std::string quoted = "\"";
+    quoted += path.string();
+    return quoted += '"';
 }
 
 void Sql(sqlite3* db, const std::string& sql) {
@@ -98,8 +100,10 @@ void MakeHome(const fs::path& home, const fs::path& disk) {
                 Game(folder);
             else
                 Write(folder / "game.exe", "MZ");
-            installed += std::string(i ? "," : "") + "{\"appName\": \"" + std::to_string(1000 + i) +
-                         "\", \"install_path\": " + Json(folder) + ", \"platform\": \"windows\"}";
+            if (i > 0)
+                installed += ",";
+            installed += "{\"appName\": \"" + std::to_string(1000 + i) + "\", \"install_path\": ";
+            installed += Json(folder) + ", \"platform\": \"windows\"}";
             const fs::path prefix = games / name / "Prefixes" / ("Game " + std::to_string(i));
             Prefix(prefix, 2);
             Write(config / "GamesConfig" / (std::to_string(1000 + i) + ".json"),

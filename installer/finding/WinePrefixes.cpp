@@ -32,17 +32,30 @@ bool Usable(const std::string& path) {
            path.find('\0') == std::string::npos;
 }
 
-// Appends the game's folders at or below folder, to depth, while budget lasts.
+// The game's executable in folder/name when name is GameData in any case, else empty.
+std::string ExecutableIn(const std::string& folder, const std::string& name) {
+    if (Lower(name) != "gamedata")
+        return {};
+    const std::string executable = platform::GamePath(folder + "/" + name + "/BattlefrontII.exe");
+    return platform::IsRegularFile(executable) ? executable : std::string();
+}
+
+// Appends the game's folders at or below folder, to depth, while budget lasts. Each folder is
+// listed once: its GameData is found in that listing, not looked up from the root again.
 void Collect(const std::string& folder, int depth, int& budget, std::vector<std::string>& found) {
     if (--budget < 0)
         return;
-    if (std::string game = GameFolderAt(folder); !game.empty()) {
-        found.push_back(std::move(game));
-        return;
+    const std::vector<std::string> names = platform::SubFolders(folder);
+    for (const std::string& name : names) {
+        if (!ExecutableIn(folder, name).empty()) {
+            if (std::optional<std::string> real = platform::RealPath(folder))
+                found.push_back(std::move(*real));
+            return;
+        }
     }
     if (depth <= 0)
         return;
-    for (const std::string& name : platform::SubFolders(folder)) {
+    for (const std::string& name : names) {
         if (budget <= 0)
             return;
         if (platform::IsUsablePath(name))
