@@ -7,6 +7,7 @@
 #include "SteamHome.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
+#include "WineHome.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
 #include "installer/platform/Faults.h"
@@ -113,10 +114,12 @@ class WindowTest : public tamarvell::test::HomeAndGame {
         HomeAndGame::TearDown();
     }
 
-    void UseHome(const fs::path& home) {
+    void UseHome(const fs::path& home, const std::optional<std::string>& configHome = {},
+                 const std::optional<std::string>& dataHome = {},
+                 const std::optional<std::string>& winePrefix = {}) {
         fs::create_directories(home);
         home_.reset();
-        home_.emplace(home.string());
+        home_.emplace(home.string(), configHome, dataHome, winePrefix);
     }
 
     fs::path game() const { return root / "game" / "BattlefrontII.exe"; }
@@ -353,6 +356,23 @@ TEST_F(WindowTest, BrowseOffersTheSteamCopiesAsPlacesAndStillStartsInHomeDir) {
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[2].places, places);
     EXPECT_EQ(requests[2].fileName, QString::fromStdString(game().string()));
+}
+
+TEST_F(WindowTest, BrowseOffersEveryLaunchersCopiesAfterSteamsAsPlaces) {
+    const tamarvell::test::SteamHome steam(root / "disks");
+    const tamarvell::test::WineHome wine(root / "disks");
+    UseHome(wine.home, wine.configHome.string(), wine.dataHome.string(), wine.winePrefix.string());
+    QList<QUrl> places;
+    for (const tamarvell::test::FoundGame& found : steam.games)
+        places.push_back(QUrl::fromLocalFile(QString::fromStdString(found.folder.string())));
+    for (const tamarvell::test::WineCopy& copy : wine.copies)
+        places.push_back(QUrl::fromLocalFile(QString::fromStdString(copy.folder.string())));
+    Open();
+    Browse(game());
+
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].places, places);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(WindowTest, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
