@@ -1,8 +1,9 @@
 // libFuzzer: what Heroic and Lutris write is outside input. The first byte picks the reader
-// (Heroic's GOG list, its games added by hand, a game's settings, Lutris' YAML or its
-// database); whatever the rest, the reader ends within its bounds and yields no text with a
+// (Heroic's GOG list, its games added by hand, a game's settings, Lutris' or Bottles' YAML,
+// Lutris' database); whatever the rest, the reader ends within its bounds and yields no text with a
 // byte 0 and nothing the input did not hold.
 
+#include "installer/finding/Bottles.h"
 #include "installer/finding/Heroic.h"
 #include "installer/finding/Lutris.h"
 
@@ -53,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const installer::TLutrisConfig config = installer::LutrisConfigOf(text);
         CheckText(config.exe, size);
         CheckText(config.prefix, size);
+        if (const auto name = installer::BottleNameOf(text))
+            CheckText(*name, size);
         break;
     }
     default: {

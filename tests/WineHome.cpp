@@ -143,6 +143,10 @@ WineHome::WineHome(const fs::path& root)
     // Bottles: one bottle with the game, an empty one; the Flatpak's, one with the game.
     MakeWinePrefix(bottles / "Empty");
     MakeWinePrefix(bottles / "Gaming");
+    // bottles-cli knows it by the name in its bottle.yml, not by its folder's.
+    WriteBytes(bottles / "Gaming" / "bottle.yml",
+               "Arch: win64\nEnvironment: Gaming\nName: Gaming Rig\nPath: Gaming\n"
+               "Parameters:\n  dxvk: true\n  Name: not this\nRunner: caffe-7.20\n");
     const fs::path inBottle = AddGame(bottles / "Gaming" / "drive_c" / "Program Files" /
                                       "LucasArts" / "Star Wars Battlefront II");
     MakeWinePrefix(flatpakBottles / "GOG");
@@ -162,7 +166,7 @@ WineHome::WineHome(const fs::path& root)
         {flatpakGog, CopySource::HeroicGog, "1421404701", true},
         {inLutrisPrefix, CopySource::Lutris, "1", false},
         {belowRoot, CopySource::Lutris, "3", false},
-        {inBottle, CopySource::Bottles, "Gaming", false},
+        {inBottle, CopySource::Bottles, "Gaming Rig", false},
         {inFlatpakBottle, CopySource::Bottles, "GOG", true},
         {inWine, CopySource::WinePrefix, "", false},
         {inHeroicPrefix, CopySource::WinePrefix, "", false},

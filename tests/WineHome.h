@@ -45,7 +45,8 @@ struct WineCopy {
 // - Lutris: a game whose YAML names the executable inside its prefix, one without YAML whose
 //   root holds the game two levels down, another game, and an uninstalled copy.
 // - Flatpak Lutris: the Heroic GOG copy again (found twice: Heroic's).
-// - Bottles: a bottle with the game and an empty one; Flatpak Bottles: a bottle with the game.
+// - Bottles: a bottle with the game (named otherwise than its folder in its bottle.yml) and an
+//   empty one; Flatpak Bottles: a bottle with the game and no bottle.yml.
 // - ~/.wine: a copy in Program Files, one too deep to look for.
 struct WineHome {
     explicit WineHome(const fs::path& root);

@@ -5,6 +5,7 @@
 #include "SteamHome.h"
 #include "TempFolder.h"
 #include "WineHome.h"
+#include "installer/finding/Bottles.h"
 #include "installer/finding/Finders.h"
 #include "installer/finding/Heroic.h"
 #include "installer/finding/Lutris.h"
@@ -328,6 +329,15 @@ TEST(LutrisFiles, TheYamlsGameExeAndPrefix) {
         EXPECT_EQ(config.exe, c.exe);
         EXPECT_EQ(config.prefix, c.prefix);
     }
+}
+
+TEST(BottlesFiles, TheBottlesNameIsItsTopLevelOne) {
+    EXPECT_EQ(installer::BottleNameOf("Name: Gaming Rig\nPath: Gaming-Rig\n"), "Gaming Rig");
+    EXPECT_EQ(installer::BottleNameOf("Parameters:\n  Name: inner\nName: 'outer'\n"), "outer");
+    EXPECT_EQ(installer::BottleNameOf("Name: ''\n"), std::nullopt);
+    EXPECT_EQ(installer::BottleNameOf("Name: [a]\n"), std::nullopt);
+    EXPECT_EQ(installer::BottleNameOf("- Name: in a list\n"), std::nullopt);
+    EXPECT_EQ(installer::BottleNameOf("Name: \"unterminated\n"), std::nullopt);
 }
 
 TEST_F(WineFinder, LutrisDatabaseGivesItsInstalledGamesInIdOrderUpToItsCap) {

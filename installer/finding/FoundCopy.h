@@ -15,7 +15,7 @@ enum class CopySource {
     HeroicGog,      // Heroic's GOG library; launcherId: the GOG appName
     HeroicSideload, // a game added to Heroic by hand; launcherId: its app_name
     Lutris,         // launcherId: the game's id in Lutris' database
-    Bottles,        // launcherId: the bottle's name
+    Bottles,        // launcherId: the bottle's name, as bottles-cli takes it
     WinePrefix,     // below a Wine prefix's drive_c
 };
 

@@ -1,9 +1,10 @@
 #include "Lutris.h"
 
+#include "Yaml.h"
+
 #include <algorithm>
 #include <memory>
 #include <sqlite3.h>
-#include <yaml.h>
 
 namespace installer {
 
@@ -75,71 +76,13 @@ TLutrisConfig LutrisConfigOf(std::string_view text) {
     TLutrisConfig config;
     if (text.size() > kLutrisConfigLimit)
         return config;
-    yaml_parser_t parser;
-    if (!yaml_parser_initialize(&parser))
-        return config;
-    const std::unique_ptr<yaml_parser_t, void (*)(yaml_parser_t*)> owned(&parser,
-                                                                         yaml_parser_delete);
-    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
-                                 text.size());
-    // Walked as events, so that no nesting costs the stack; the open mappings and sequences,
-    // outermost first.
-    struct TFrame {
-        bool mapping;
-        std::string parentKey;    // the key this node is the value of in its parent mapping
-        bool expectingKey = true; // a mapping's next node is a key
-        std::string key;          // a mapping's last key
-    };
-    std::vector<TFrame> frames;
-    for (;;) {
-        yaml_event_t event;
-        if (!yaml_parser_parse(&parser, &event))
-            return config;
-        const std::unique_ptr<yaml_event_t, void (*)(yaml_event_t*)> held(&event,
-                                                                          yaml_event_delete);
-        const yaml_event_type_t type = event.type;
-        if (type == YAML_STREAM_END_EVENT || type == YAML_DOCUMENT_END_EVENT)
-            return config;
-        if (type == YAML_MAPPING_END_EVENT || type == YAML_SEQUENCE_END_EVENT) {
-            if (!frames.empty())
-                frames.pop_back();
-            continue;
-        }
-        const bool start = type == YAML_MAPPING_START_EVENT || type == YAML_SEQUENCE_START_EVENT;
-        if (!start && type != YAML_SCALAR_EVENT && type != YAML_ALIAS_EVENT)
-            continue;
-        std::string scalar;
-        if (type == YAML_SCALAR_EVENT)
-            scalar.assign(reinterpret_cast<const char*>(event.data.scalar.value),
-                          event.data.scalar.length);
-        // Whether this node is a mapping's key, and else the key it is the value of.
-        bool isKey = false;
-        std::string valueOf;
-        if (!frames.empty() && frames.back().mapping) {
-            TFrame& parent = frames.back();
-            isKey = parent.expectingKey;
-            if (isKey)
-                parent.key = type == YAML_SCALAR_EVENT ? scalar : std::string();
-            else
-                valueOf = parent.key;
-            parent.expectingKey = !isKey;
-        }
-        if (start) {
-            if (frames.size() >= 64)
-                return config;
-            frames.push_back({type == YAML_MAPPING_START_EVENT, isKey ? "" : valueOf, true, {}});
-            continue;
-        }
-        // game: exe and game: prefix, in the top mapping's "game" mapping.
-        if (type == YAML_SCALAR_EVENT && !isKey && frames.size() == 2 && frames[0].mapping &&
-            frames[1].mapping && frames[1].parentKey == "game" &&
-            scalar.find('\0') == std::string::npos) {
-            if (valueOf == "exe")
-                config.exe = scalar;
-            else if (valueOf == "prefix")
-                config.prefix = scalar;
-        }
-    }
+    ForEachYamlValue(text, [&](const std::vector<std::string>& keys, const std::string& value) {
+        if (keys.size() == 2 && keys[0] == "game" && keys[1] == "exe")
+            config.exe = value;
+        else if (keys.size() == 2 && keys[0] == "game" && keys[1] == "prefix")
+            config.prefix = value;
+    });
+    return config;
 }
 
 } // namespace installer

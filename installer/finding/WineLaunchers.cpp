@@ -1,5 +1,6 @@
 #include "WineLaunchers.h"
 
+#include "Bottles.h"
 #include "Heroic.h"
 #include "Lutris.h"
 #include "WinePrefixes.h"
@@ -199,8 +200,16 @@ TAnswer AskBottles(const std::string& bottles, bool flatpak) {
     for (std::size_t i = 0; i < names.size() && i < kBottleLimit; ++i) {
         if (!platform::IsUsablePath(names[i]))
             continue;
-        for (const std::string& folder : GameFoldersInPrefix(bottles + "/" + names[i]))
-            answer.copies.push_back(CopyAt(folder, CopySource::Bottles, names[i], flatpak));
+        const std::string bottle = bottles + "/" + names[i];
+        const std::vector<std::string> folders = GameFoldersInPrefix(bottle);
+        if (folders.empty())
+            continue;
+        // bottles-cli takes the bottle's name, which its folder's may only resemble.
+        std::string name = names[i];
+        if (const auto text = WholeFile(bottle + "/bottle.yml", kBottleConfigLimit))
+            name = BottleNameOf(*text).value_or(name);
+        for (const std::string& folder : folders)
+            answer.copies.push_back(CopyAt(folder, CopySource::Bottles, name, flatpak));
     }
     return answer;
 }
