@@ -408,7 +408,9 @@ TEST(LaunchCommand, OnWindowsTheShellStartsEveryCopyInItsFolder) {
     // Nothing else is asked of the system there: whatever the facts would say, the shell starts it.
     facts.file = File::Missing;
     for (const Copy& copy : {Copy{CopySource::Chosen, SteamClient::Unknown, facts.path},
-                             Copy{CopySource::Steam, SteamClient::Native, facts.path}}) {
+                             Copy{CopySource::Steam, SteamClient::Native, facts.path},
+                             Copy{CopySource::Gog, SteamClient::Unknown, facts.path},
+                             Copy{CopySource::Disc, SteamClient::Unknown, facts.path}}) {
         const TLaunchCommand command = installer::LaunchCommandOf(FoundCopyOf(copy), facts);
         EXPECT_EQ(command.argv, std::vector<std::string>{facts.path});
         EXPECT_EQ(command.folder, facts.folder);

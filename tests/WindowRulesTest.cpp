@@ -116,6 +116,49 @@ TEST(Layout, NamesEachControlOfAWindowsTableByItsLayoutName) {
     static_assert(ui::kEnabledByBrowse.front() == "B1" && ui::kEnabledByBrowse.back() == "C1");
 }
 
+TEST(FoundCopyStart, IsTheFirstCopysExecutableUntilAFileIsChosen) {
+    using installer::TFoundCopy;
+    // Only the executable decides.
+    const auto copy = [](const char* executable) {
+        TFoundCopy found;
+        found.executable = executable;
+        return found;
+    };
+    const TFoundCopy steam =
+        copy("C:\\Steam\\steamapps\\common\\SWBF2\\GameData\\BattlefrontII.exe");
+    const TFoundCopy gog = copy("D:\\GOG\\SWBF2\\GameData\\BattlefrontII.exe");
+    const TFoundCopy linux =
+        copy("/home/p/.steam/steam/steamapps/common/SWBF2/gamedata/battlefrontii.exe");
+    const struct {
+        std::vector<TFoundCopy> copies;
+        bool chosen;
+        std::optional<ui::DialogStart> start;
+    } cases[] = {
+        {{}, false, std::nullopt},
+        {{steam, gog},
+         false,
+         ui::DialogStart{"C:\\Steam\\steamapps\\common\\SWBF2\\GameData", "BattlefrontII.exe"}},
+        {{gog}, false, ui::DialogStart{"D:\\GOG\\SWBF2\\GameData", "BattlefrontII.exe"}},
+        {{steam, gog}, true, std::nullopt},
+        // The name as the disk spells it.
+        {{linux},
+         false,
+         ui::DialogStart{"/home/p/.steam/steam/steamapps/common/SWBF2/gamedata",
+                         "battlefrontii.exe"}},
+        // A copy at a drive's or the file system's root lies in the root itself.
+        {{copy("C:\\BattlefrontII.exe")}, false, ui::DialogStart{"C:\\", "BattlefrontII.exe"}},
+        {{copy("/BattlefrontII.exe")}, false, ui::DialogStart{"/", "BattlefrontII.exe"}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ui::DialogStart> start = ui::FoundCopyStart(c.copies, c.chosen);
+        ASSERT_EQ(start.has_value(), c.start.has_value()) << c.copies.size() << " " << c.chosen;
+        if (start) {
+            EXPECT_EQ(start->folder, c.start->folder);
+            EXPECT_EQ(start->fileName, c.start->fileName);
+        }
+    }
+}
+
 TEST(SelectedEntry, IsTheEntryAtTheSelectionOrNone) {
     const Entries maps{"coruscant", "dagobah"};
     const struct {

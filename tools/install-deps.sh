@@ -12,7 +12,7 @@ release=(g++-mingw-w64-i686 mingw-w64-i686-dev imagemagick dpkg-dev file)
 test=(
     clang-format-19 libx11-dev qt6-gtk-platformtheme
     libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
-    wine wine32:i386
+    wine wine32:i386 wine64
     xvfb xauth x11-utils
     lintian desktop-file-utils appstream
     util-linux procps

@@ -41,7 +41,8 @@ find installer ui tests bench data fuzz packaging \( -name '*.cpp' -o -name '*.h
 # Wine keeps its prefix in this run's temporary folder, never in the user's home.
 scratch=$(mktemp -d)
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"; give_back' EXIT
-export WINEPREFIX="$scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The shared prefix stays 32-bit now that wine64 is installed too (finder.sh makes a 64-bit one).
+export WINEPREFIX="$scratch/wine" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export QT_QPA_PLATFORM=offscreen
 
 # The Wine prefix, made before the win32 build runs its data generator under Wine. Without a

@@ -1,10 +1,12 @@
 #include "Finders.h"
 
+#include "InstalledCopies.h"
 #include "SteamLibraries.h"
 #include "WineLaunchers.h"
 #include "installer/platform/Folders.h"
 #include "installer/platform/Paths.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -12,8 +14,8 @@ namespace installer {
 
 namespace {
 
-// The copies of wine that Steam's do not hold, after them: a copy two sources know keeps the
-// first one's launch.
+// The copies of wine that those found before do not hold, after them: a copy two sources know
+// keeps the first one's launch.
 void AppendNew(std::vector<TFoundCopy>& copies, std::vector<TFoundCopy> wine) {
     std::set<std::string> seen;
     for (const TFoundCopy& copy : copies)
@@ -34,12 +36,16 @@ bool Below(const std::string& path, const std::string& folder) {
 
 std::vector<TFoundCopy> FindCopiesWithin(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const std::string home = platform::HomeFolder();
-    if (home.empty())
-        return {};
-    // The launchers' files are read meanwhile: the sources share the deadline.
+    // Every search runs meanwhile, each against the one deadline.
+    TInstalledSearch installed;
     const auto wine = StartWineSearch(WineHomesOfEnvironment());
-    std::vector<TFoundCopy> copies = FindSteamGames(home, deadline);
+    std::vector<TFoundCopy> copies = FindSteamGames(platform::HomeFolder(), deadline);
+    for (TFoundCopy& copy : installed.Copies(deadline)) {
+        if (std::none_of(copies.begin(), copies.end(), [&](const TFoundCopy& found) {
+                return found.executable == copy.executable;
+            }))
+            copies.push_back(std::move(copy));
+    }
     AppendNew(copies, FinishWineSearch(*wine, deadline));
     return copies;
 }

@@ -11,6 +11,8 @@ namespace installer {
 enum class CopySource {
     Chosen, // picked by hand: no finder knows it
     Steam,
+    Gog,  // GOG's installer recorded it in the registry
+    Disc, // the disc's installer put it in its usual folder below Program Files
     // Linux's launchers of Windows games, in the order they are asked.
     HeroicGog,      // Heroic's GOG library; launcherId: the GOG appName
     HeroicSideload, // a game added to Heroic by hand; launcherId: its app_name

@@ -25,6 +25,14 @@ bool IsUsablePath(std::string_view path);
 // its folder that matches it without regard to case (none or several: spelled as given).
 std::string GamePath(const std::string& path);
 
+// Whether path is absolute as the system spells it: on POSIX from "/", on Windows from a drive
+// ("C:\") or a share ("\\server\").
+bool IsAbsolutePath(std::string_view path);
+
+// folder followed by relative, a "/"-separated path below it, in the system's spelling (on
+// Windows with backslashes), each part as GamePath finds it.
+std::string PathBelow(const std::string& folder, std::string_view relative);
+
 // Every entry of path's folder whose name is path's own without regard to case, the one spelled
 // as given first; on Windows, which ignores case, path itself where something is there. None
 // when the folder cannot be read.

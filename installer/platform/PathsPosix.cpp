@@ -73,6 +73,15 @@ std::string GamePath(const std::string& path) {
     return resolved;
 }
 
+bool IsAbsolutePath(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
+
+std::string PathBelow(const std::string& folder, std::string_view relative) {
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    return GamePath(prefix + std::string(relative));
+}
+
 std::vector<std::string> Spellings(const std::string& path) {
     const std::string native = Native(path);
     const std::size_t slash = native.find_last_of('/');

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListView>
 #include <QSettings>
 #include <QTest>
@@ -116,6 +117,25 @@ TEST_F(OpenDialogTest, WithPlacesItIsQtsOwnDialogShowingThemAfterItsUsualOnes) {
     for (const QUrl& place : request.places)
         EXPECT_FALSE(SavedSideBar().contains(place.toString())) << place.toString().toStdString();
     EXPECT_EQ(SavedSideBarWidth(), usualWidth);
+}
+
+TEST_F(OpenDialogTest, OnAFoundCopyItShowsItsGameDataWithTheGamesNameInTheBox) {
+    // What Browse asks until a file is chosen: the first copy's GameData and the name alone.
+    request.places = Places();
+    const fs::path gameData =
+        root / "steamapps" / "common" / "Star Wars Battlefront II Classic (2005)" / "GameData";
+    request.initialDir = Text(gameData);
+    request.fileName = "BattlefrontII.exe";
+    ui::qt::TOpenDialog dialog(nullptr, request);
+    Show(dialog);
+    EXPECT_EQ(dialog.directory().absolutePath(), request.initialDir);
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(name->isVisible());
+    EXPECT_EQ(name->text(), "BattlefrontII.exe");
+    // Open takes the copy's executable.
+    EXPECT_EQ(dialog.selectedFiles(), QStringList{Text(gameData / "BattlefrontII.exe")});
+    dialog.reject();
 }
 
 TEST_F(OpenDialogTest, WithoutPlacesItIsTheDesktopsOwnWhereTheThemeHasOne) {

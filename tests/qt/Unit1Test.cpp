@@ -333,13 +333,15 @@ TEST_F(WindowTest, BrowseWithAnEmptyListEnablesButSelectsNothing) {
     EXPECT_TRUE(Control<QPushButton>("B1")->isEnabled());
 }
 
-TEST_F(WindowTest, BrowseOffersTheSteamCopiesAsPlacesAndStillStartsInHomeDir) {
+TEST_F(WindowTest, BrowseOffersTheSteamCopiesAsPlacesAndStartsOnTheFirstUntilAFileIsChosen) {
     const tamarvell::test::SteamHome steam(root / "disks");
     UseHome(steam.home);
     QList<QUrl> places;
     for (const tamarvell::test::FoundGame& found : steam.games)
         places.push_back(QUrl::fromLocalFile(QString::fromStdString(found.folder.string())));
     Open();
+    // Cancelled, then confirmed: until then each Browse opens in the first copy's GameData with
+    // its executable in the file-name box, so that pressing Open chooses it.
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
     Browse(game());
 
@@ -347,18 +349,20 @@ TEST_F(WindowTest, BrowseOffersTheSteamCopiesAsPlacesAndStillStartsInHomeDir) {
     for (const ui::qt::OpenDialogRequest& request : requests) {
         EXPECT_EQ(request.places, places);
         EXPECT_EQ(request.filter, "Battlefront2ExecuteFile (BattlefrontII.exe)");
-        EXPECT_EQ(request.initialDir, QString::fromStdString(root.string()));
+        EXPECT_EQ(request.initialDir,
+                  QString::fromStdString((steam.games[0].folder / "GameData").string()));
+        EXPECT_EQ(request.fileName, "BattlefrontII.exe");
     }
-    EXPECT_EQ(requests[0].fileName, "");
-    EXPECT_EQ(requests[1].fileName, "");
     EXPECT_TRUE(boxes.empty());
 
-    // A game installed meanwhile is there at the next Browse; the previous path too.
+    // Once a file is chosen the dialog starts as it always did, in HomeDir with the previous
+    // path; a game installed meanwhile is among the places at the next Browse.
     const fs::path added = tamarvell::test::AddSteamGame(steam.disk, "ZZ New");
     places.insert(2, QUrl::fromLocalFile(QString::fromStdString(fs::canonical(added).string())));
     Browse(game());
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[2].places, places);
+    EXPECT_EQ(requests[2].initialDir, QString::fromStdString(root.string()));
     EXPECT_EQ(requests[2].fileName, QString::fromStdString(game().string()));
 }
 
