@@ -268,6 +268,17 @@ TEST_F(WineFinder, ASourceThatDoesNotAnswerIsLeftOutAlone) {
     }
     installer::platform::faults::Unstall();
     ExpectCopies(FindIn(wine), wine.copies);
+
+    // A prefix Heroic names, on a disk that does not answer: only its copy is left out.
+    const fs::path heroicPrefix = wine.copies[8].folder.parent_path().parent_path().parent_path();
+    installer::platform::faults::Stall(heroicPrefix.string());
+    {
+        const ScopedHome scoped(wine.home, wine.configHome.string(), wine.dataHome.string(),
+                                wine.winePrefix.string());
+        ExpectCopies(installer::FindCopiesWithin(500ms),
+                     {wine.copies.begin(), wine.copies.begin() + 8});
+    }
+    installer::platform::faults::Unstall();
 }
 
 TEST(HeroicFiles, GamesAndPrefixesAreReadAsHeroicWritesThem) {

@@ -7,6 +7,7 @@
 #include "installer/platform/Folders.h"
 #include "installer/platform/Paths.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -27,7 +28,7 @@ constexpr const char* kFlatpakBottles = "/.var/app/com.usebottles.bottles/data/b
 // The most bottles, games' settings files and named prefixes one search looks into.
 constexpr std::size_t kBottleLimit = 256;
 constexpr std::size_t kGameConfigLimit = 256;
-constexpr std::size_t kNamedPrefixLimit = 64;
+constexpr std::size_t kNamedPrefixLimit = 64; // by launcher
 
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
@@ -214,13 +215,24 @@ TAnswer AskBottles(const std::string& bottles, bool flatpak) {
     return answer;
 }
 
-std::shared_ptr<TAnswer> AskPrefix(const std::string& prefix) {
-    return Ask("prefix:" + prefix, [prefix] {
+// The prefixes' copies, in their order, on one worker.
+std::shared_ptr<TAnswer> AskPrefixes(const std::vector<std::string>& prefixes) {
+    std::string key = "prefixes:";
+    for (const std::string& prefix : prefixes)
+        key += prefix + '\0';
+    return Ask(key, [prefixes] {
         TAnswer answer;
-        for (const std::string& folder : GameFoldersInPrefix(prefix))
-            answer.copies.push_back(CopyAt(folder, CopySource::WinePrefix, "", false));
+        for (const std::string& prefix : prefixes) {
+            for (const std::string& folder : GameFoldersInPrefix(prefix))
+                answer.copies.push_back(CopyAt(folder, CopySource::WinePrefix, "", false));
+        }
         return answer;
     });
+}
+
+std::string ParentOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
 } // namespace
@@ -231,7 +243,6 @@ struct TWineSearch {
     // the launchers' order whichever answers first.
     std::vector<std::vector<std::shared_ptr<TAnswer>>> prefixes;
     std::vector<bool> named; // by launcher: its prefixes are asked
-    std::size_t namedCount = 0;
 };
 
 TWineHomes WineHomesOfEnvironment() {
@@ -285,7 +296,7 @@ std::shared_ptr<TWineSearch> StartWineSearch(const TWineHomes& homes) {
     std::set<std::string> asked;
     for (const std::string& prefix : prefixes) {
         if (Usable(prefix) && asked.insert(prefix).second)
-            search->prefixes[0].push_back(AskPrefix(prefix));
+            search->prefixes[0].push_back(AskPrefixes({prefix}));
     }
     return search;
 }
@@ -302,15 +313,24 @@ std::vector<TFoundCopy> FinishWineSearch(TWineSearch& search,
             if (!launcher.done || search.named[i])
                 continue;
             search.named[i] = true;
+            // A launcher keeps its prefixes side by side: those in one folder are asked on one
+            // worker, and one folder that does not answer is left out alone.
+            std::vector<std::pair<std::string, std::vector<std::string>>> byFolder;
             std::set<std::string> asked;
             for (const std::string& prefix : launcher.prefixes) {
-                if (search.namedCount >= kNamedPrefixLimit)
+                if (asked.size() >= kNamedPrefixLimit)
                     break;
-                if (Usable(prefix) && asked.insert(prefix).second) {
-                    search.prefixes[1 + i].push_back(AskPrefix(prefix));
-                    ++search.namedCount;
-                }
+                if (!Usable(prefix) || !asked.insert(prefix).second)
+                    continue;
+                const std::string folder = ParentOf(prefix);
+                auto group = std::find_if(byFolder.begin(), byFolder.end(),
+                                          [&](const auto& entry) { return entry.first == folder; });
+                if (group == byFolder.end())
+                    group = byFolder.insert(byFolder.end(), {folder, {}});
+                group->second.push_back(prefix);
             }
+            for (const auto& [folder, prefixes] : byFolder)
+                search.prefixes[1 + i].push_back(AskPrefixes(prefixes));
         }
         for (const auto& group : search.prefixes) {
             for (const auto& prefix : group)
