@@ -10,11 +10,11 @@
 namespace tamarvell::test {
 namespace {
 
-using installer::platform::GamePath;
+class GamePath : public TempFolder {};
 
 #ifndef _WIN32
 // A Windows game on a case-sensitive file system keeps the casing its installer chose.
-class MixedCaseGame : public TempFolder {
+class GamePathMixedCase : public TempFolder {
   protected:
     void SetUp() override {
         TempFolder::SetUp();
@@ -29,7 +29,7 @@ class MixedCaseGame : public TempFolder {
     fs::path game;
 };
 
-TEST_F(MixedCaseGame, ResolvesEachComponentToItsOnlyCaseInsensitiveMatch) {
+TEST_F(GamePathMixedCase, ResolvesEachComponentToItsOnlyCaseInsensitiveMatch) {
     const struct {
         const char* spelled;
         const char* resolved;
@@ -45,10 +45,11 @@ TEST_F(MixedCaseGame, ResolvesEachComponentToItsOnlyCaseInsensitiveMatch) {
         {"\\twice\\a", "/twice/a"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GamePath(Win(c.spelled)), game.string() + c.resolved) << c.spelled;
+        EXPECT_EQ(installer::platform::GamePath(Win(c.spelled)), game.string() + c.resolved)
+            << c.spelled;
 }
 
-TEST_F(MixedCaseGame, MakeReplacesTheGamesOwnFile) {
+TEST_F(GamePathMixedCase, MakeReplacesTheGamesOwnFile) {
     const std::size_t size = installer::MissionPatchOffset + 26;
     WriteBytes(root / "data" / "new" / "mission.lvl", Filler(size, 7));
     const std::string old = Filler(size, 8);
@@ -72,10 +73,10 @@ TEST_F(MixedCaseGame, MakeReplacesTheGamesOwnFile) {
 }
 #endif
 
-TEST_F(TempFolder, AnExactPathStaysAsItIs) {
+TEST_F(GamePath, AnExactPathStaysAsItIs) {
     WriteBytes(root / "data" / "_lvl_pc" / "mission.lvl", "");
     const fs::path exact = root / "data" / "_lvl_pc" / "mission.lvl";
-    EXPECT_EQ(fs::path(GamePath(exact.string())), exact);
+    EXPECT_EQ(fs::path(installer::platform::GamePath(exact.string())), exact);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // copies' kinds against what is installed.
 
 #include "installer/LaunchCommand.h"
+#include "TestFiles.h"
 #include "installer/IoError.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ using installer::SteamClient;
 using installer::TFoundCopy;
 using installer::platform::TLaunchCommand;
 using installer::platform::TLaunchFacts;
+using tamarvell::test::ErrorOf;
 using File = TLaunchFacts::File;
 
 constexpr const char* kSteam = "/usr/bin/steam";
@@ -169,13 +171,8 @@ TEST(LaunchCommand, EachCopyByWhatIsInstalled) {
         SCOPED_TRACE(row.label);
         const TLaunchFacts facts = FactsOf(row.copy, row.file, row.installed);
         if (row.argv.empty()) {
-            try {
-                installer::LaunchCommandOf(FoundCopyOf(row.copy), facts);
-                ADD_FAILURE() << "a command was chosen";
-            } catch (const installer::InstallError& error) {
-                EXPECT_EQ(std::string(error.what()),
-                          "Tamarvell could not start \"" + row.copy.path + "\": " + row.error);
-            }
+            EXPECT_EQ(ErrorOf([&] { installer::LaunchCommandOf(FoundCopyOf(row.copy), facts); }),
+                      "Tamarvell could not start \"" + row.copy.path + "\": " + row.error);
             continue;
         }
         const TLaunchCommand command = installer::LaunchCommandOf(FoundCopyOf(row.copy), facts);
@@ -391,13 +388,9 @@ TEST(LaunchCommand, TheErrorNamesTheExecutableAsTheUserGaveIt) {
         FactsOf({CopySource::Chosen, SteamClient::Unknown,
                  "/home/player/SteamApps/common/SWBF2/GameData/BattlefrontII.exe"},
                 File::WindowsProgram, {false, false, false, false, true});
-    try {
-        installer::LaunchCommandOf(typed, facts);
-        ADD_FAILURE() << "a command was chosen";
-    } catch (const installer::InstallError& error) {
-        EXPECT_EQ(std::string(error.what()), "Tamarvell could not start \"" + typed.executable +
-                                                 "\": neither Steam nor xdg-open is installed");
-    }
+    EXPECT_EQ(ErrorOf([&] { installer::LaunchCommandOf(typed, facts); }),
+              "Tamarvell could not start \"" + typed.executable +
+                  "\": neither Steam nor xdg-open is installed");
 }
 
 TEST(LaunchCommand, OnWindowsTheShellStartsEveryCopyInItsFolder) {

@@ -16,7 +16,7 @@ namespace {
 
 using Entries = std::vector<std::string>;
 
-TEST(ApplicationTitle, IsTheFileNameCutAtTheFirstDotInLowerCaseButTheFirst) {
+TEST(WindowRules, ApplicationTitleIsTheFileNameCutAtTheFirstDotInLowerCaseButTheFirst) {
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\Games\\Tamarvell\\Tamarvell.exe", "Tamarvell"},
         {"C:\\x\\TAMARVELL.EXE", "Tamarvell"},
@@ -32,7 +32,7 @@ TEST(ApplicationTitle, IsTheFileNameCutAtTheFirstDotInLowerCaseButTheFirst) {
         EXPECT_EQ(ui::ApplicationTitle(path), title) << path;
 }
 
-TEST(ErrorBoxText, AddsAPeriodOnlyAfterCharactersAboveIt) {
+TEST(WindowRules, ErrorBoxTextAddsAPeriodOnlyAfterCharactersAboveIt) {
     const std::pair<const char*, const char*> cases[] = {
         {"File not found", "File not found."},
         {"I/O error 32", "I/O error 32."},
@@ -49,7 +49,7 @@ TEST(ErrorBoxText, AddsAPeriodOnlyAfterCharactersAboveIt) {
         EXPECT_EQ(ui::ErrorBoxText(text), shown) << text;
 }
 
-TEST(RunHandler, ShowsWhatEveryThrowSaysOnceAndNothingWithoutOne) {
+TEST(WindowRules, RunHandlerShowsWhatEveryThrowSaysOnceAndNothingWithoutOne) {
     const struct {
         const char* label;
         std::function<void()> handler;
@@ -116,7 +116,7 @@ TEST(Layout, NamesEachControlOfAWindowsTableByItsLayoutName) {
     static_assert(ui::kEnabledByBrowse.front() == "B1" && ui::kEnabledByBrowse.back() == "C1");
 }
 
-TEST(FoundCopyStart, IsTheFirstCopysExecutableUntilAFileIsChosen) {
+TEST(WindowRules, FoundCopyStartIsTheFirstCopysExecutableUntilAFileIsChosen) {
     using installer::TFoundCopy;
     // Only the executable decides.
     const auto copy = [](const char* executable) {
@@ -159,7 +159,7 @@ TEST(FoundCopyStart, IsTheFirstCopysExecutableUntilAFileIsChosen) {
     }
 }
 
-TEST(SelectedEntry, IsTheEntryAtTheSelectionOrNone) {
+TEST(WindowRules, SelectedEntryIsTheEntryAtTheSelectionOrNone) {
     const Entries maps{"coruscant", "dagobah"};
     const struct {
         Entries entries;
@@ -176,7 +176,7 @@ TEST(SelectedEntry, IsTheEntryAtTheSelectionOrNone) {
     EXPECT_EQ(ui::FirstEntry(0), -1);
 }
 
-TEST(GuardDropDown, LeavesAnEntrySelectedAndShownExactly) {
+TEST(WindowRules, GuardDropDownLeavesAnEntrySelectedAndShownExactly) {
     const Entries maps{"coruscant", "dagobah", "kashyyyk"};
     const struct {
         const char* name;
@@ -202,7 +202,7 @@ TEST(GuardDropDown, LeavesAnEntrySelectedAndShownExactly) {
     }
 }
 
-TEST(AutoComplete, PicksTheFirstEntryThatBeginsWithTheTypedText) {
+TEST(WindowRules, AutoCompletePicksTheFirstEntryThatBeginsWithTheTypedText) {
     const Entries maps{"coruscant", "dagobah", "Kashyyyk", "kamino", "mos eisley", "mustafar"};
     const struct {
         const char* name;
@@ -347,7 +347,7 @@ TEST(FullBarHold, TheSteadyClockNeverEndsAWaitEarly) {
 
 // The shown texts are UTF-8: a typed character is its bytes, positions count bytes, and only
 // ASCII letters are matched without regard to case, so no byte of another character changes.
-TEST(AutoComplete, MatchesTheShownUtf8TextByItsBytes) {
+TEST(WindowRules, AutoCompleteMatchesTheShownUtf8TextByItsBytes) {
     const Entries maps{"Kashyyyk", "\xC5\xBC\xC3\xB3\xC5\x82w",
                        "\xC5\xBB"
                        "aba",

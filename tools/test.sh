@@ -72,4 +72,7 @@ for preset in debug asan win32; do
 done
 bash tools/ci/valgrind.sh
 bash tools/ci/fuzz.sh
-bash tools/ci/packages.sh
+# The packages, each tried as a player would.
+bash tools/release.sh
+for package in zip deb tarball; do bash "tools/ci/package-$package.sh"; done
+bash tools/ci/portable.sh

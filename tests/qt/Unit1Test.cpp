@@ -82,7 +82,7 @@ struct ShownBox {
     ui::qt::ErrorBoxContent content;
 };
 
-class WindowTest : public tamarvell::test::HomeAndGame {
+class Unit1 : public tamarvell::test::HomeAndGame {
   protected:
     void SetUp() override {
         HomeAndGame::SetUp();
@@ -169,7 +169,7 @@ class WindowTest : public tamarvell::test::HomeAndGame {
 // The caption of every error box: the test program's own name, as the application title.
 const QString kTitle = "Tamarvellqttests";
 
-TEST_F(WindowTest, StartsWithOnlyBrowseThePathBoxAndTheBarsEnabled) {
+TEST_F(Unit1, StartsWithOnlyBrowseThePathBoxAndTheBarsEnabled) {
     Open();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(form->windowTitle(), "Tamarvell");
@@ -260,7 +260,7 @@ TEST_F(WindowTest, StartsWithOnlyBrowseThePathBoxAndTheBarsEnabled) {
     EXPECT_FALSE(installer::State().GameChosen);
 }
 
-TEST_F(WindowTest, ActivationResetRunsOnceAtTheStart) {
+TEST_F(Unit1, ActivationResetRunsOnceAtTheStart) {
     Open();
     Browse(game());
     const std::string levelDir = installer::State().LevelDir;
@@ -280,7 +280,7 @@ TEST_F(WindowTest, ActivationResetRunsOnceAtTheStart) {
               QString::fromStdString(game().string()));
 }
 
-TEST_F(WindowTest, CancelledBrowseChangesNothing) {
+TEST_F(Unit1, CancelledBrowseChangesNothing) {
     Open();
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
 
@@ -297,7 +297,7 @@ TEST_F(WindowTest, CancelledBrowseChangesNothing) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, ConfirmedBrowseShowsThePathSelectsTheFirstMapAndEnablesAll) {
+TEST_F(Unit1, ConfirmedBrowseShowsThePathSelectsTheFirstMapAndEnablesAll) {
     Open();
     Browse(game());
 
@@ -322,7 +322,7 @@ TEST_F(WindowTest, ConfirmedBrowseShowsThePathSelectsTheFirstMapAndEnablesAll) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, BrowseWithAnEmptyListEnablesButSelectsNothing) {
+TEST_F(Unit1, BrowseWithAnEmptyListEnablesButSelectsNothing) {
     WriteBytes(root / "data" / "list.bft", "");
     Open();
     Browse(game());
@@ -333,7 +333,7 @@ TEST_F(WindowTest, BrowseWithAnEmptyListEnablesButSelectsNothing) {
     EXPECT_TRUE(Control<QPushButton>("B1")->isEnabled());
 }
 
-TEST_F(WindowTest, BrowseOffersTheSteamCopiesAsPlacesAndStartsOnTheFirstUntilAFileIsChosen) {
+TEST_F(Unit1, BrowseOffersTheSteamCopiesAsPlacesAndStartsOnTheFirstUntilAFileIsChosen) {
     const tamarvell::test::SteamHome steam(root / "disks");
     UseHome(steam.home);
     QList<QUrl> places;
@@ -366,7 +366,7 @@ TEST_F(WindowTest, BrowseOffersTheSteamCopiesAsPlacesAndStartsOnTheFirstUntilAFi
     EXPECT_EQ(requests[2].fileName, QString::fromStdString(game().string()));
 }
 
-TEST_F(WindowTest, BrowseOffersEveryLaunchersCopiesAfterSteamsAsPlaces) {
+TEST_F(Unit1, BrowseOffersEveryLaunchersCopiesAfterSteamsAsPlaces) {
     const tamarvell::test::SteamHome steam(root / "disks");
     const tamarvell::test::WineHome wine(root / "disks");
     // Without the native Heroic's files (they lie in XDG_CONFIG_HOME): its GOG copy is the
@@ -386,7 +386,7 @@ TEST_F(WindowTest, BrowseOffersEveryLaunchersCopiesAfterSteamsAsPlaces) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
+TEST_F(Unit1, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
     // The path box shows a no-break space as a plain one; the game beside has that name.
     const fs::path chosen = root / "SW\u00a0BF2" / "BattlefrontII.exe";
     const fs::path beside = root / "SW BF2" / "BattlefrontII.exe";
@@ -415,7 +415,7 @@ TEST_F(WindowTest, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
+TEST_F(Unit1, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
     // Qt's dialog hands a Latin-1 name over as U+FFFD, which is also the name of the folder
     // beside it: neither may be taken for the other.
     const std::string latin1 = root.string() + "/SW\xe9" + "BF2/BattlefrontII.exe";
@@ -463,7 +463,7 @@ TEST_F(WindowTest, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
     EXPECT_EQ(boxes.size(), 2u);
 }
 
-TEST_F(WindowTest, AChosenPathWithABackslashIsRefusedAndChangesNothing) {
+TEST_F(Unit1, AChosenPathWithABackslashIsRefusedAndChangesNothing) {
     const fs::path chosen = root / "SW\\BF2" / "BattlefrontII.exe";
     WriteBytes(chosen, "MZ stand-in");
     fs::create_directories(chosen.parent_path() / "data" / "_lvl_pc");
@@ -503,7 +503,7 @@ TEST_F(WindowTest, AChosenPathWithABackslashIsRefusedAndChangesNothing) {
     }
 }
 
-TEST_F(WindowTest, AFolderWithABackslashStillShowsThePromptBesideTheError) {
+TEST_F(Unit1, AFolderWithABackslashStillShowsThePromptBesideTheError) {
     const fs::path folder = root / "Tamar\\vell";
     WriteBytes(folder / "data" / "list.bft", kList);
     fs::current_path(folder);
@@ -543,7 +543,7 @@ void PrintTo(const GuardCase& c, std::ostream* out) {
     *out << c.label;
 }
 
-class DropDownTest : public WindowTest, public ::testing::WithParamInterface<GuardCase> {};
+class DropDownTest : public Unit1, public ::testing::WithParamInterface<GuardCase> {};
 
 TEST_P(DropDownTest, KeepsAnEntrySelectedAndShown) {
     const GuardCase& c = GetParam();
@@ -580,7 +580,7 @@ constexpr Send kRelease = Send::Release;
 constexpr Send kClick = Send::Click;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DropDownTest,
+    Unit1, DropDownTest,
     ::testing::Values(
         // The whole field highlighted: the first letter picks the first entry in list order
         // that begins with it, whatever its case, and highlights the rest; the release keeps it.
@@ -624,7 +624,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {Qt::Key_Down, 0, kClick, -1, "", ""}}}),
     [](const ::testing::TestParamInfo<GuardCase>& info) { return info.param.label; });
 
-TEST_F(WindowTest, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
+TEST_F(Unit1, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
     Open();
     Browse(game());
     auto* maps = Control<QComboBox>("C1");
@@ -635,7 +635,7 @@ TEST_F(WindowTest, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
     EXPECT_EQ(Field(), "kashyyyk");
 }
 
-TEST_F(WindowTest, MakeInstallsTheSelectedMapAndRunsItsBar) {
+TEST_F(Unit1, MakeInstallsTheSelectedMapAndRunsItsBar) {
     Open();
     Browse(game());
     auto* maps = Control<QComboBox>("C1");
@@ -661,7 +661,7 @@ TEST_F(WindowTest, MakeInstallsTheSelectedMapAndRunsItsBar) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, RestorePutsTheDefaultFileBackAndRunsItsBar) {
+TEST_F(Unit1, RestorePutsTheDefaultFileBackAndRunsItsBar) {
     WriteBytes(gameFile(), "the game's current mission");
     Open();
     Browse(game());
@@ -687,7 +687,7 @@ QImage OnScreen(QWidget* control) {
 
 // With the hold's clock standing still, each click waits out its whole hold while its bar is on
 // the screen full, and the bar is there empty once the click is over.
-TEST_F(WindowTest, TheFullBarIsOnTheScreenThroughItsWholeHold) {
+TEST_F(Unit1, TheFullBarIsOnTheScreenThroughItsWholeHold) {
     Open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     Browse(game());
@@ -733,7 +733,7 @@ TEST_F(WindowTest, TheFullBarIsOnTheScreenThroughItsWholeHold) {
 
 // On the window's own clock the full bar stays at least its hold, from its 100 to its 0. How
 // much longer is printed, not asserted.
-TEST_F(WindowTest, TheFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
+TEST_F(Unit1, TheFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
     Open();
     Browse(game());
     std::vector<std::pair<int, std::chrono::steady_clock::time_point>> values;
@@ -751,7 +751,7 @@ TEST_F(WindowTest, TheFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
                 static_cast<long long>(ui::kFullBarHold.count()));
 }
 
-TEST_F(WindowTest, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
+TEST_F(Unit1, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
     const RemovedPath cases[] = {
         {"missing template", templateFile(), "File not found."},
         {"missing template folder", templateFile().parent_path(), "Invalid filename."},
@@ -783,7 +783,7 @@ TEST_F(WindowTest, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
     }
 }
 
-TEST_F(WindowTest, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
+TEST_F(Unit1, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
     const RemovedPath cases[] = {
         {"missing list", root / "data" / "list.bft", "File not found."},
         {"missing data folder", root / "data", "Invalid filename."},
@@ -807,7 +807,7 @@ TEST_F(WindowTest, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
     }
 }
 
-TEST_F(WindowTest, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
+TEST_F(Unit1, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
     fs::remove(root / "data" / "list.bft");
     ASSERT_EQ(::mkfifo((root / "data" / "list.bft").c_str(), 0666), 0);
     // Reading it would wait for a writer for ever.
@@ -820,13 +820,14 @@ TEST_F(WindowTest, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
     EXPECT_EQ(Control<QComboBox>("C1")->count(), 0);
 }
 
-TEST_F(WindowTest, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
-    // The reader takes 64 KiB at a time; the second read fails.
+TEST_F(Unit1, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
+    // The reader takes 64 KiB at a time; a read past the first block fails.
     std::string list;
     for (int i = 0; i < 20000; ++i)
         list += "cor#";
     WriteBytes(root / "data" / "list.bft", list);
-    installer::platform::faults::Arm(installer::platform::faults::Op::Read, 5, 1);
+    installer::platform::faults::Arm(
+        {installer::platform::faults::Op::Read, "data/list.bft", false, 64 * 1024}, 5);
     Open();
 
     ASSERT_EQ(boxes.size(), 1u);
@@ -835,7 +836,7 @@ TEST_F(WindowTest, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
     EXPECT_EQ(Control<QComboBox>("C1")->currentIndex(), -1);
 }
 
-TEST_F(WindowTest, LaunchStartsThePathBoxFileInItsFolder) {
+TEST_F(Unit1, LaunchStartsThePathBoxFileInItsFolder) {
     const fs::path record = root / "started";
     WriteBytes(game(), "#!/bin/sh\npwd -P > '" + record.string() +
                            ".tmp' && printf '%s\\n' \"$0\" >> '" + record.string() +
@@ -853,7 +854,7 @@ TEST_F(WindowTest, LaunchStartsThePathBoxFileInItsFolder) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, LaunchThatCannotStartShowsTheErrorBox) {
+TEST_F(Unit1, LaunchThatCannotStartShowsTheErrorBox) {
     WriteBytes(game(), "neither MZ nor executable");
     Open();
     Browse(game());

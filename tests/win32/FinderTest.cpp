@@ -96,7 +96,7 @@ bool Same(const std::vector<TFoundCopy>& found, const std::vector<Expected>& exp
     return true;
 }
 
-TEST(Finder, FindsExactlyTheCopiesThereAreInOrder) {
+TEST(Finders, FindsExactlyTheCopiesThereAreInOrder) {
     const std::vector<Expected> expected = ExpectedCopies();
     // Twice: the second search meets the workers of the first.
     for (int run = 0; run < 2; ++run) {
@@ -109,7 +109,7 @@ TEST(Finder, FindsExactlyTheCopiesThereAreInOrder) {
 
 // A folder that does not answer (a network drive that is gone, say) is left out alone, with
 // what lies below it; the others are still found.
-TEST(Finder, AFolderThatDoesNotAnswerIsLeftOutAlone) {
+TEST(Finders, AFolderThatDoesNotAnswerIsLeftOutAlone) {
     const char* silent = std::getenv("TAMARVELL_SILENT_FOLDERS");
     ASSERT_TRUE(silent && *silent) << "finder.sh names no folder to silence (run it by finder.sh)";
     std::istringstream prefixes(silent);
@@ -162,7 +162,7 @@ HWND OpenDialogOf(DWORD thread) {
 
 // The real window and the system's real open dialog, read back from its controls by a
 // second thread while Browse waits in it, then answered with answer (IDOK: "Open").
-class Dialog : public tamarvell::test::HomeAndGame {
+class Unit1Dialog : public tamarvell::test::HomeAndGame {
   protected:
     void SetUp() override {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
@@ -218,7 +218,7 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, path.find_last_of("\\/"));
 }
 
-TEST_F(Dialog, OpensOnTheFirstCopyFoundSoThatOpenChoosesIt) {
+TEST_F(Unit1Dialog, OpensOnTheFirstCopyFoundSoThatOpenChoosesIt) {
     const std::vector<Expected> expected = ExpectedCopies();
     if (expected.empty()) {
         // As before: in the home folder, with an empty file-name box.

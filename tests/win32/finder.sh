@@ -58,7 +58,7 @@ vdf() {
 run() {
     wineserver -w
     local filter=()
-    [ -n "${3:-}" ] || filter=(--gtest_filter=-Finder.AFolderThatDoesNotAnswerIsLeftOutAlone)
+    [ -n "${3:-}" ] || filter=(--gtest_filter=-Finders.AFolderThatDoesNotAnswerIsLeftOutAlone)
     TAMARVELL_EXPECTED_COPIES=$2 TAMARVELL_SILENT_FOLDERS=${3:-} wine "$test_exe" "${filter[@]}" ||
         fail "the $1 prefix: the finder or the open dialog did not do what the prefix asks (above)"
 }
