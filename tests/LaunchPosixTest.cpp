@@ -470,7 +470,7 @@ TEST_F(LaunchPosix, LaunchAsksTheLibraryListsWhichSteamItIs) {
     installer::State() = {};
 }
 
-TEST_F(LaunchTest, EachLaunchersCopyStartsThroughWhatInstalledIt) {
+TEST_F(LaunchPosix, EachLaunchersCopyStartsThroughWhatInstalledIt) {
     const tamarvell::test::WineHome wine(root);
     const tamarvell::test::ScopedHome scoped(wine.home, wine.configHome.string(),
                                              wine.dataHome.string(), wine.winePrefix.string());
@@ -607,7 +607,7 @@ TEST_F(LaunchTest, EachLaunchersCopyStartsThroughWhatInstalledIt) {
     installer::State() = {};
 }
 
-TEST_F(LaunchTest, TheWinePrefixIsTheNearestFolderWithDriveCAndSystemReg) {
+TEST_F(LaunchPosix, TheWinePrefixIsTheNearestFolderWithDriveCAndSystemReg) {
     const fs::path outer = root / "prefixes" / "outer";
     tamarvell::test::MakeWinePrefix(outer);
     // Half a prefix inside it (no system.reg), and a whole one deeper.
