@@ -254,17 +254,18 @@ TEST_F(WineFinder, BrokenAndHugeFilesLeaveOutOnlyWhatTheyHold) {
 
 TEST_F(WineFinder, ASourceThatDoesNotAnswerIsLeftOutAlone) {
     const WineHome wine(root);
-    // Everything in the native Bottles' folder waits, as on a dead network mount.
+    // Everything in the native Bottles' folder waits, as on a dead network mount. The deadline
+    // is Launch's own: long enough for the sources that answer on a loaded machine.
     installer::platform::faults::Stall(wine.bottles.string());
     {
         const ScopedHome scoped(wine.home, wine.configHome.string(), wine.dataHome.string(),
                                 wine.winePrefix.string());
-        ExpectCopies(installer::FindCopiesWithin(500ms),
+        ExpectCopies(installer::FindCopiesWithin(1s),
                      {wine.copies[0], wine.copies[1], wine.copies[2], wine.copies[3],
                       wine.copies[4], wine.copies[6], wine.copies[7], wine.copies[8]});
-        EXPECT_EQ(installer::CopyOf(wine.copies[6].folder / "GameData" / "BattlefrontII.exe", 500ms)
-                      .source,
-                  CopySource::Bottles);
+        EXPECT_EQ(
+            installer::CopyOf(wine.copies[6].folder / "GameData" / "BattlefrontII.exe", 1s).source,
+            CopySource::Bottles);
     }
     installer::platform::faults::Unstall();
     ExpectCopies(FindIn(wine), wine.copies);
@@ -275,7 +276,7 @@ TEST_F(WineFinder, ASourceThatDoesNotAnswerIsLeftOutAlone) {
     {
         const ScopedHome scoped(wine.home, wine.configHome.string(), wine.dataHome.string(),
                                 wine.winePrefix.string());
-        ExpectCopies(installer::FindCopiesWithin(500ms),
+        ExpectCopies(installer::FindCopiesWithin(1s),
                      {wine.copies.begin(), wine.copies.begin() + 8});
     }
     installer::platform::faults::Unstall();
