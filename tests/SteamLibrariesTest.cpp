@@ -55,7 +55,7 @@ class SteamLibraries : public TempFolder {
     void SetUp() override {
         TempFolder::SetUp();
         steam.emplace(root);
-        home_.emplace("HOME", steam->home.string());
+        home_.emplace(steam->home.string());
     }
     void TearDown() override {
         installer::platform::faults::Unstall();
@@ -66,7 +66,7 @@ class SteamLibraries : public TempFolder {
     std::optional<SteamHome> steam;
 
   private:
-    std::optional<ScopedEnvironment> home_;
+    std::optional<ScopedHome> home_;
 };
 
 TEST_F(SteamLibraries, FindsEachExistingGameOnceInAStableOrder) {

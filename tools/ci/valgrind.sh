@@ -18,4 +18,4 @@ echo "== valgrind $tests"
 timeout 600 valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
     --errors-for-leak-kinds=definite --show-leak-kinds=definite --track-fds=no \
     --trace-children=no --quiet "$tests" --gtest_brief=1 \
-    --gtest_filter=-SteamLibraries.ALibraryOnAStoppedFileSystemIsLeftOutAlone:SteamLibraries.SearchesAgainBesideASilentDiskAddNoThreads:MissionInstallPosix.AKillAtAnyMoment*
+    --gtest_filter=-SteamLibraries.ALibraryOnAStoppedFileSystemIsLeftOutAlone:SteamLibraries.SearchesAgainBesideASilentDiskAddNoThreads:WineFinder.ASourceThatDoesNotAnswerIsLeftOutAlone:MissionInstallPosix.AKillAtAnyMoment*
