@@ -61,7 +61,8 @@ TLaunchCommand ThroughSteam(const TFoundCopy& copy, const TLaunchFacts& facts) {
 std::string PercentEncoded(const std::string& text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string encoded;
-    for (const unsigned char c : text) {
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
         if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
             encoded += static_cast<char>(c);
         } else {

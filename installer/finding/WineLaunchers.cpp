@@ -102,14 +102,14 @@ std::shared_ptr<TAnswer> Ask(const std::string& key, std::function<TAnswer()> wo
                 // Nothing is found there.
                 found = {};
             }
-            TWorkers& workers = Workers();
-            const std::lock_guard<std::mutex> hold(workers.lock);
+            TWorkers& all = Workers();
+            const std::lock_guard<std::mutex> hold(all.lock);
             *answer = std::move(found);
             answer->done = true;
-            if (const auto running = workers.inFlight.find(key);
-                running != workers.inFlight.end() && running->second == answer)
-                workers.inFlight.erase(running);
-            workers.changed.notify_all();
+            if (const auto running = all.inFlight.find(key);
+                running != all.inFlight.end() && running->second == answer)
+                all.inFlight.erase(running);
+            all.changed.notify_all();
         }).detach();
     } catch (const std::system_error&) {
         answer->done = true;

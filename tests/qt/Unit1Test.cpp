@@ -374,7 +374,7 @@ TEST_F(Unit1, BrowseOffersEveryLaunchersCopiesAfterSteamsAsPlaces) {
     QList<QUrl> places;
     for (const tamarvell::test::FoundGame& found : steam.games)
         places.push_back(QUrl::fromLocalFile(QString::fromStdString(found.folder.string())));
-    for (const std::size_t copy : {2, 3, 4, 0, 5, 6, 7})
+    for (const std::size_t copy : {2u, 3u, 4u, 0u, 5u, 6u, 7u})
         places.push_back(
             QUrl::fromLocalFile(QString::fromStdString(wine.copies[copy].folder.string())));
     Open();
