@@ -56,7 +56,7 @@ TForm1::TForm1(QWidget* parent)
       textHeight_(QFontMetrics(font()).height()) {
     Q_INIT_RESOURCE(tamarvell);
     setWindowTitle(ui::kWindowCaption);
-    setWindowIcon(QIcon(":/tamarvell.png"));
+    setWindowIcon(ui::qt::WindowIcon());
     CreateControls();
     Layout();
     ConnectHandlers();
@@ -270,13 +270,19 @@ void TForm1::CreateControls() {
     Button1 = new QPushButton(ui::kBrowseCaption, this);
 
     L = new QPushButton(ui::kLaunchCaption, this);
-    QFont launchFont("Arial");
+    // Arial, or where the system has none the fonts made with its metrics, in fontconfig's order
+    // of preference: asked for by name, a font the system has is used without the fallback
+    // search that a missing family costs.
+    QFont launchFont;
+    launchFont.setFamilies({"Arial", "Arimo", "Liberation Sans", "Albany", "Albany AMT"});
     launchFont.setPixelSize(Scaled(ui::kLaunchFontHeight));
     launchFont.setBold(true);
     L->setFont(launchFont);
     L->setEnabled(false);
 
     C1 = new QComboBox(this);
+    // Sized first: an editable drop-down without a size would measure itself to find one.
+    C1->resize(Scaled(ui::PlaceOf("C1").width), Scaled(ui::PlaceOf("C1").height));
     C1->setEditable(true);
     // Auto-complete is the window's own (see AutoCompleteC1), so Qt's completer goes.
     C1->setCompleter(nullptr);
