@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -46,6 +47,18 @@ std::string FileSystemPath(const QString& chosen) {
                                       "\": a name in it is not UTF-8 text, which the open "
                                       "dialog cannot pass on unchanged");
     return bytes.toStdString();
+}
+
+// Arial, or where the system has none the first font made with its metrics that it has, in
+// fontconfig's order of preference: what fontconfig would put in its place, without the search
+// for a stand-in that a family the system lacks costs. None of them: fontconfig chooses.
+QString LaunchFontFamily() {
+    const QStringList installed = QFontDatabase::families();
+    for (const char* family : {"Arial", "Arimo", "Liberation Sans", "Albany", "Albany AMT"}) {
+        if (installed.contains(QLatin1String(family), Qt::CaseInsensitive))
+            return QString::fromLatin1(family);
+    }
+    return QStringLiteral("Arial");
 }
 
 } // namespace
@@ -270,11 +283,7 @@ void TForm1::CreateControls() {
     Button1 = new QPushButton(ui::kBrowseCaption, this);
 
     L = new QPushButton(ui::kLaunchCaption, this);
-    // Arial, or where the system has none the fonts made with its metrics, in fontconfig's order
-    // of preference: asked for by name, a font the system has is used without the fallback
-    // search that a missing family costs.
-    QFont launchFont;
-    launchFont.setFamilies({"Arial", "Arimo", "Liberation Sans", "Albany", "Albany AMT"});
+    QFont launchFont(LaunchFontFamily());
     launchFont.setPixelSize(Scaled(ui::kLaunchFontHeight));
     launchFont.setBold(true);
     L->setFont(launchFont);
