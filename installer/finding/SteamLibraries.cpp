@@ -233,11 +233,13 @@ void AskLibrary(const std::string& path, TLibraryAnswer& answer) {
     if (!real)
         return;
     const std::string common = CommonFolder(*real);
+    // Each game's path is resolved from the open folder, not from the root again.
+    const platform::TOpenFolder commonFolder(common);
     for (const std::string& name : platform::SubFolders(common)) {
         if (!platform::IsUsablePath(name))
             continue;
         const std::string folder = common + "/" + name;
-        const std::string executable = platform::GamePath(folder + "/GameData/BattlefrontII.exe");
+        const std::string executable = commonFolder.GamePath(name + "/GameData/BattlefrontII.exe");
         if (!platform::IsRegularFile(executable))
             continue;
         if (const std::optional<std::string> game = platform::RealPath(folder))

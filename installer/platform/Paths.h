@@ -24,4 +24,21 @@ bool IsUsablePath(std::string_view path);
 // its folder that matches it without regard to case (none or several: spelled as given).
 std::string GamePath(const std::string& path);
 
+// An absolute folder held open, so that the game paths below it are resolved from it rather
+// than from the root again for each. GamePath(below) is GamePath(folder + "/" + below), the same
+// text.
+class TOpenFolder {
+  public:
+    explicit TOpenFolder(const std::string& folder);
+    ~TOpenFolder();
+    TOpenFolder(const TOpenFolder&) = delete;
+    TOpenFolder& operator=(const TOpenFolder&) = delete;
+
+    std::string GamePath(const std::string& below) const;
+
+  private:
+    std::string folder_;
+    int fd_ = -1; // POSIX: the folder when it could be opened as spelled
+};
+
 } // namespace installer::platform

@@ -33,4 +33,12 @@ std::string GamePath(const std::string& path) {
     return path;
 }
 
+TOpenFolder::TOpenFolder(const std::string& folder) : folder_(folder) {}
+
+TOpenFolder::~TOpenFolder() = default;
+
+std::string TOpenFolder::GamePath(const std::string& below) const {
+    return folder_ + "/" + below;
+}
+
 } // namespace installer::platform
