@@ -8,11 +8,70 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace installer {
 
 namespace {
+
+// The shortest a mission file can be: the template's record must fit.
+constexpr std::uint64_t kWholeSize = MissionPatchOffset + TMissionRecord::kSize;
+
+// What entry is, as the error box names it; empty for a whole kept original: a regular file,
+// links followed, at least as long as a mission file.
+std::string NotWhole(const platform::Entry& entry) {
+    std::string what;
+    switch (entry.kind) {
+    case platform::Kind::File:
+        if (entry.size >= kWholeSize)
+            return "";
+        what = entry.size == 0 ? "an empty file"
+                               : "a file of " + std::to_string(entry.size) +
+                                     " bytes, too short to be a whole mission file";
+        break;
+    case platform::Kind::Folder:
+        what = "a folder";
+        break;
+    case platform::Kind::NamedPipe:
+        what = "a named pipe";
+        break;
+    case platform::Kind::Socket:
+        what = "a socket";
+        break;
+    case platform::Kind::Device:
+        what = "a device";
+        break;
+    case platform::Kind::LinkToNothing:
+        return "a link to nothing";
+    case platform::Kind::None:
+        return "";
+    }
+    return entry.link ? "a link to " + what : what;
+}
+
+// The kept original of a game file, where it is or would be.
+struct Kept {
+    std::string path;
+    bool present = false;
+};
+
+// The kept original of gameFile: the one there already, in whatever case, or else the game
+// file's own name with the suffix. Anything else at that name is the player's and stays; so
+// that the game file is never replaced unkept, that stops the operation, in words.
+Kept KeptOriginal(const std::string& gameFile) {
+    Kept kept{gameFile + kKeptSuffix, false};
+    for (const std::string& path : platform::Spellings(kept.path)) {
+        if (const std::string what = NotWhole(platform::Inspect(path)); !what.empty())
+            throw InstallError("\"" + path + "\" is " + what +
+                               ", where Tamarvell keeps the game's own mission file; move it "
+                               "away first");
+        if (!kept.present)
+            kept = {path, true};
+    }
+    return kept;
+}
 
 // The game file that Make and Restore replace, once the checks they share have passed;
 // nothing is changed by them.
@@ -23,6 +82,7 @@ std::string ReplaceableGameFile() {
             "Tamarvell's own folder is not known, so its data files cannot be found");
     std::string gameFile = platform::GamePath(GameMissionFile());
     platform::CheckReplaceable(gameFile);
+    KeptOriginal(gameFile);
     return gameFile;
 }
 
@@ -32,11 +92,11 @@ void ShowDone(ProgressBar& bar) {
     bar.SetPosition(0);
 }
 
-// The kept original of gameFile: one that is there already, in whatever case, or else the
-// game file's own name with the suffix.
-std::string KeptFileFor(const std::string& gameFile) {
-    const std::string present = platform::GamePath(GameMissionFile() + kKeptSuffix);
-    return platform::Exists(present) ? present : gameFile + kKeptSuffix;
+// Whether gameFile holds something to keep: a link to nothing is no mission file, and goes
+// like one that is missing.
+bool HasGameFile(const std::string& gameFile) {
+    const platform::Kind kind = platform::Inspect(gameFile).kind;
+    return kind != platform::Kind::None && kind != platform::Kind::LinkToNothing;
 }
 
 // Replaces gameFile with a copy of source (from its current position), keeping the game's
@@ -44,10 +104,11 @@ std::string KeptFileFor(const std::string& gameFile) {
 void Install(platform::File& source, const std::string& gameFile,
              const platform::Overlay& overlay) {
     platform::RemoveLeftovers(gameFile);
-    if (platform::Exists(gameFile)) {
-        const std::string kept = KeptFileFor(gameFile);
-        if (!platform::Exists(kept))
-            platform::CopyUnlessPresent(gameFile, kept);
+    if (HasGameFile(gameFile)) {
+        // Looked at again: another Tamarvell, or the player, may have put one there since.
+        const Kept kept = KeptOriginal(gameFile);
+        if (!kept.present && !platform::CopyUnlessPresent(gameFile, kept.path))
+            KeptOriginal(gameFile);
     }
     platform::ReplaceWithCopy(source, gameFile, overlay);
 }
@@ -71,9 +132,9 @@ void Make(const std::optional<std::string>& selectedEntry, ProgressBar& bar) {
     const std::optional<TMissionRecord> record =
         selectedEntry ? RecordForEntry(*selectedEntry) : std::nullopt;
     if (!record) {
-        throw InstallError(selectedEntry
-                               ? "No mission is known for the map \"" + *selectedEntry + "\""
-                               : std::string("No map is selected"));
+        throw InstallError(selectedEntry ? "No mission is known for the map \"" +
+                                               platform::ShownText(*selectedEntry) + "\""
+                                         : std::string("No map is selected"));
     }
     bar.SetPosition(50);
     const std::string templateFile = TemplateFile();
@@ -95,8 +156,8 @@ void Restore(ProgressBar& bar) {
     // The default copy; only where there is none, the game's kept original.
     std::string source = DefaultMissionFile();
     if (!platform::Exists(source)) {
-        if (const std::string kept = KeptFileFor(gameFile); platform::Exists(kept))
-            source = kept;
+        if (const Kept kept = KeptOriginal(gameFile); kept.present)
+            source = kept.path;
     }
     platform::File from = platform::OpenExisting(source, platform::Access::Read);
     if (platform::FileSize(from) < MissionPatchOffset + TMissionRecord::kSize)

@@ -17,7 +17,9 @@ inline constexpr const char* kKeptSuffix = ".before-tamarvell";
 // file: patches the template, then replaces the game file with a copy in one step that holds
 // this record whatever another Make wrote into the template meanwhile. Nothing is changed
 // until every check has passed; a failure leaves the game file as it was. The first
-// replacement of a game file keeps a copy of it beside it (kKeptSuffix), never touched again.
+// replacement of a game file keeps a copy of it beside it (kKeptSuffix), never touched again;
+// anything at that name but a whole mission file stops Make and Restore before anything changes.
+// A game file that is a link to nothing is no mission file: the link is replaced, nothing kept.
 // Does nothing before a game is chosen.
 void Make(const std::optional<std::string>& selectedEntry, ProgressBar& bar);
 

@@ -2,6 +2,7 @@
 // files should be, a second Tamarvell at work beside this one, a file size limit, a really full
 // disk, and a kill at any moment.
 
+#include "FuseDisk.h"
 #include "TempFolder.h"
 
 #include "installer/IoError.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -77,6 +79,11 @@ std::vector<std::string> TempNames(const fs::path& folder) {
     return names;
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class PosixInstall : public HomeAndGame {
   protected:
     void SetUp() override {
@@ -90,6 +97,8 @@ class PosixInstall : public HomeAndGame {
     }
     void Make(const char* entry) { installer::Make(std::string(entry), bar); }
     void Restore() { installer::Restore(bar); }
+    // Make and Restore killed at random moments, on the game at exe.
+    void KillTrial(const fs::path& exe);
 
     RecordingBar bar;
 };
@@ -136,6 +145,109 @@ TEST_F(PosixInstall, FifosDevicesAndFoldersAreNamedAndNeverRead) {
         EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
         EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
         bar.positions.clear();
+    }
+}
+
+// What only POSIX can put at the kept original's name: it stays, in whatever case it is
+// spelled, and Make and Restore stop before anything changes, whether there is a default copy
+// or not.
+TEST_F(PosixInstall, NoWholeKeptOriginalInAnyCaseStopsBothAndStays) {
+    const fs::path kept = levelDir() / "mission.lvl.before-tamarvell";
+    const fs::path shortFile = root / "elsewhere" / "short.lvl";
+    WriteBytes(shortFile, "short");
+    const struct {
+        const char* name;
+        fs::path at; // where the thing is
+        std::function<void(const fs::path&)> make;
+        const char* what;
+    } things[] = {
+        {"FIFO", kept, [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); },
+         "a named pipe"},
+        {"link to nothing", kept,
+         [&](const fs::path& at) { fs::create_symlink(root / "nowhere", at); },
+         "a link to nothing"},
+        {"link to a short file", kept,
+         [&](const fs::path& at) { fs::create_symlink(shortFile, at); },
+         "a link to a file of 5 bytes, too short to be a whole mission file"},
+        {"link to a folder", kept, [&](const fs::path& at) { fs::create_symlink(root, at); },
+         "a link to a folder"},
+        {"folder of another case", levelDir() / "Mission.LVL.Before-Tamarvell",
+         [](const fs::path& at) { fs::create_directory(at); }, "a folder"},
+    };
+    for (const auto& thing : things) {
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(std::string(thing.name) + ", run " + std::to_string(run));
+            WriteBytes(gameFile(), oldGameBytes);
+            if (run == 2)
+                fs::remove(defaultFile());
+            thing.make(thing.at);
+            ChooseTheGame();
+            bar.positions.clear();
+            EXPECT_EQ(ErrorOf([&] { run == 0 ? Make("kashyyyk") : Restore(); }),
+                      Quoted(thing.at.string()) + " is " + thing.what +
+                          ", where Tamarvell keeps the game's own mission file; move it away "
+                          "first");
+            EXPECT_TRUE(bar.positions.empty());
+            EXPECT_EQ(ReadBytes(templateFile()), templateBytes);
+            EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+            EXPECT_EQ(Listing(levelDir()), Sorted({"mission.lvl", thing.at.filename()}));
+            struct stat info;
+            EXPECT_EQ(::lstat(thing.at.c_str(), &info), 0);
+            fs::remove(thing.at);
+            WriteBytes(defaultFile(), defaultBytes);
+        }
+    }
+    EXPECT_EQ(ReadBytes(shortFile), "short");
+    EXPECT_FALSE(fs::exists(root / "nowhere"));
+}
+
+// A link to a whole file elsewhere, or a whole file spelled in another case, is the kept
+// original: never replaced, and what Restore brings back without a default copy.
+TEST_F(PosixInstall, AWholeKeptOriginalThroughALinkOrInAnotherCaseCounts) {
+    const fs::path elsewhere = root / "elsewhere" / "mission.lvl";
+    const struct {
+        const char* name;
+        fs::path at;
+        fs::path holder; // the file that holds the bytes
+    } cases[] = {
+        {"link", levelDir() / "mission.lvl.before-tamarvell", elsewhere},
+        {"another case", levelDir() / "MISSION.LVL.BEFORE-TAMARVELL",
+         levelDir() / "MISSION.LVL.BEFORE-TAMARVELL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(gameFile(), oldGameBytes);
+        WriteBytes(c.holder, defaultBytes.substr(0, MissionPatchOffset + 26));
+        if (c.holder != c.at)
+            fs::create_symlink(c.holder, c.at);
+        ChooseTheGame();
+        Make("kashyyyk");
+        EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "kas"));
+        fs::remove(defaultFile());
+        Restore();
+        EXPECT_EQ(ReadBytes(gameFile()), defaultBytes.substr(0, MissionPatchOffset + 26));
+        EXPECT_EQ(ReadBytes(c.holder), defaultBytes.substr(0, MissionPatchOffset + 26));
+        EXPECT_EQ(Listing(levelDir()), Sorted({"mission.lvl", c.at.filename()}));
+        EXPECT_TRUE(c.holder == c.at || fs::is_symlink(c.at));
+        fs::remove(c.at);
+        WriteBytes(defaultFile(), defaultBytes);
+    }
+}
+
+// A game file that is a link to nothing is no mission file: the link itself gives way to the
+// installed file, its target is not made, and there is nothing to keep.
+TEST_F(PosixInstall, AGameFileLinkedToNothingIsReplacedWithNothingKept) {
+    const fs::path target = root / "gone" / "mission.lvl";
+    for (bool make : {true, false}) {
+        SCOPED_TRACE(make ? "Make" : "Restore");
+        fs::remove(gameFile());
+        fs::create_symlink(target, gameFile());
+        ChooseTheGame();
+        make ? Make("kashyyyk") : Restore();
+        EXPECT_FALSE(fs::is_symlink(gameFile()));
+        EXPECT_EQ(ReadBytes(gameFile()), make ? Patched(templateBytes, "kas") : defaultBytes);
+        EXPECT_FALSE(fs::exists(target.parent_path()));
+        EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
     }
 }
 
@@ -292,7 +404,7 @@ std::string ReadFast(const fs::path& path) {
 
 // A child runs Make and Restore over and over on a large template and is killed at random
 // moments: every kill leaves a whole file, old or new, and the next run cleans up.
-TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
+void PosixInstall::KillTrial(const fs::path& exe) {
     constexpr std::size_t kSize = 16u << 20;
     templateBytes = Filler(kSize, 11);
     defaultBytes = Filler(kSize, 12);
@@ -301,8 +413,12 @@ TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
     WriteBytes(defaultFile(), defaultBytes);
     const std::vector<std::string> whole = {
         oldGameBytes, defaultBytes, Patched(templateBytes, "kas"), Patched(templateBytes, "cor")};
-    const fs::path kept = levelDir() / "mission.lvl.before-tamarvell";
-    ChooseTheGame();
+    const fs::path level = exe.parent_path() / "data" / "_lvl_pc";
+    const fs::path game = level / "mission.lvl";
+    const fs::path kept = level / "mission.lvl.before-tamarvell";
+    fs::create_directories(level);
+    installer::ActivationReset();
+    installer::ChooseGame(exe.string());
 
     std::mt19937 random(std::random_device{}());
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(12);
@@ -310,8 +426,10 @@ TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
     while (std::chrono::steady_clock::now() < end && duringCopy < 40) {
         // Now and then a game that was never replaced, so that keeping is killed too.
         if (kills % 4 == 0) {
+            // Removed first: the FAT driver cannot truncate a file.
             fs::remove(kept);
-            WriteBytes(gameFile(), oldGameBytes);
+            fs::remove(game);
+            WriteBytes(game, oldGameBytes);
         }
         const pid_t child = ::fork();
         if (child == 0) {
@@ -327,7 +445,7 @@ TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
         }
         // Every other kill waits for a copy to begin, then comes at a random moment after.
         if (kills % 2 == 1) {
-            for (int wait = 0; wait < 10000 && TempNames(levelDir()).empty(); ++wait)
+            for (int wait = 0; wait < 10000 && TempNames(level).empty(); ++wait)
                 ::usleep(200);
             ::usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
         } else {
@@ -339,20 +457,20 @@ TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << status;
         ++kills;
         SCOPED_TRACE("kill " + std::to_string(kills));
-        if (!TempNames(levelDir()).empty())
+        if (!TempNames(level).empty())
             ++duringCopy;
 
-        const std::string game = ReadFast(gameFile());
-        EXPECT_NE(std::find(whole.begin(), whole.end(), game), whole.end())
-            << "the game file is not whole: " << game.size() << " bytes";
+        const std::string bytes = ReadFast(game);
+        EXPECT_NE(std::find(whole.begin(), whole.end(), bytes), whole.end())
+            << "the game file is not whole: " << bytes.size() << " bytes";
         if (fs::exists(kept)) {
             EXPECT_TRUE(ReadFast(kept) == oldGameBytes) << "the kept original is not whole";
         }
 
         // The next run removes the killed run's temporary file.
         Restore();
-        EXPECT_EQ(TempNames(levelDir()), std::vector<std::string>{});
-        EXPECT_TRUE(ReadFast(gameFile()) == defaultBytes);
+        EXPECT_EQ(TempNames(level), std::vector<std::string>{});
+        EXPECT_TRUE(ReadFast(game) == defaultBytes);
         if (HasFailure())
             break;
     }
@@ -360,6 +478,18 @@ TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
     RecordProperty("kills", kills);
     RecordProperty("killsDuringCopy", duringCopy);
     EXPECT_GE(duringCopy, 20) << "too few kills landed during a copy to prove anything";
+}
+
+TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
+    KillTrial(root / "game" / "BattlefrontII.exe");
+}
+
+// The same where keeping has neither hard links nor a rename that never replaces.
+TEST_F(PosixInstall, AKillAtAnyMomentOnAFatDiskLeavesWholeFiles) {
+    FuseDisk fuse(root / "disk", FuseSystem::Fat, 128);
+    ASSERT_TRUE(fuse.mounted()) << fuse.failure();
+    WriteBytes(root / "disk" / "BattlefrontII.exe", "MZ stand-in");
+    KillTrial(root / "disk" / "BattlefrontII.exe");
 }
 
 } // namespace

@@ -38,6 +38,15 @@ std::string Patched(std::string bytes, const char* entry) {
     return bytes.replace(MissionPatchOffset, 26, RecordText(entry));
 }
 
+// "text" in double quotes, as the errors name a file. Appended piece by piece: GCC 12 at -O3
+// sees a false overlap in "\"" + text.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
 std::vector<int> FullRun() {
     std::vector<int> positions{50};
     positions.insert(positions.end(), installer::kFullBarUpdates, 100);
@@ -287,11 +296,12 @@ TEST_F(MakeAndRestore, TheFirstReplacementKeepsTheGameFileAndNothingChangesItAft
     EXPECT_EQ(ReadBytes(keptFile()), oldGameBytes);
     EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
 
-    // One that is there already is the player's: never replaced, whatever it holds.
-    WriteBytes(keptFile(), "kept before");
+    // A whole one that is there already is the player's: never replaced, whatever it holds.
+    const std::string keptBefore = Filler(oldGameBytes.size(), 9);
+    WriteBytes(keptFile(), keptBefore);
     Make("kashyyyk");
     Restore();
-    EXPECT_EQ(ReadBytes(keptFile()), "kept before");
+    EXPECT_EQ(ReadBytes(keptFile()), keptBefore);
 }
 
 // The step that makes the kept original never replaces one that appeared meanwhile (a second
@@ -311,6 +321,59 @@ TEST_F(MakeAndRestore, KeepingNeverReplacesWhatIsThere) {
     EXPECT_TRUE(fs::is_directory(keptFile()));
     EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
     EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+}
+
+// Anything but a whole mission file at the kept original's name is the player's: it stays, and
+// Make and Restore stop before anything changes, with or without a default copy, so that the
+// game file is never replaced unkept.
+TEST_F(MakeAndRestore, WhatIsNoWholeKeptOriginalStopsBothAndStays) {
+    const std::string shortBytes = oldGameBytes.substr(0, MissionPatchOffset + 25);
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string what;
+    } things[] = {
+        {"folder", [](const fs::path& at) { fs::create_directory(at); }, "a folder"},
+        {"empty file", [](const fs::path& at) { WriteBytes(at, ""); }, "an empty file"},
+        {"short file", [&](const fs::path& at) { WriteBytes(at, shortBytes); },
+         "a file of " + std::to_string(shortBytes.size()) +
+             " bytes, too short to be a whole mission file"},
+    };
+    const struct {
+        const char* name;
+        bool make;
+        bool defaultCopy;
+    } runs[] = {{"Make", true, true},
+                {"Make without a default copy", true, false},
+                {"Restore", false, true},
+                {"Restore without a default copy", false, false}};
+    for (const auto& thing : things) {
+        for (const auto& run : runs) {
+            SCOPED_TRACE(std::string(thing.name) + ", " + run.name);
+            WithOldGameFile();
+            WriteBytes(defaultFile(), defaultBytes);
+            if (!run.defaultCopy)
+                fs::remove(defaultFile());
+            thing.make(keptFile());
+            ChooseTheGame();
+            bar.positions.clear();
+            EXPECT_EQ(ErrorOf([&] { run.make ? Make("kashyyyk") : Restore(); }),
+                      Quoted(installer::platform::GamePath(installer::GameMissionFile()) +
+                             ".before-tamarvell") +
+                          " is " + thing.what +
+                          ", where Tamarvell keeps the game's own mission file; move it away "
+                          "first");
+            EXPECT_TRUE(bar.positions.empty());
+            EXPECT_EQ(ReadBytes(templateFile()), templateBytes);
+            EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+            EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
+            if (std::string(thing.name) == "folder")
+                EXPECT_TRUE(fs::is_directory(keptFile()) && fs::is_empty(keptFile()));
+            else
+                EXPECT_EQ(ReadBytes(keptFile()), thing.name[0] == 'e' ? "" : shortBytes);
+            fs::remove(keptFile());
+        }
+    }
 }
 
 TEST_F(MakeAndRestore, AGameFolderWithoutAMissionFileGetsNoKeptOriginal) {
@@ -388,8 +451,13 @@ TEST_F(MakeAndRestore, RestoreRefusesAShortSourceBeforeAnythingChanges) {
         }
         bar.positions.clear();
         const std::string error = ErrorOf([&] { Restore(); });
-        EXPECT_EQ(error,
-                  "The mission file \"" + source + "\" is too short to be a whole mission file");
+        EXPECT_EQ(error, c.asKept
+                             ? "\"" + source + "\" is a file of " + std::to_string(c.bytes.size()) +
+                                   " bytes, too short to be a whole mission file, where "
+                                   "Tamarvell keeps the game's own mission file; move it "
+                                   "away first"
+                             : "The mission file \"" + source +
+                                   "\" is too short to be a whole mission file");
         EXPECT_TRUE(bar.positions.empty());
         EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
         fs::remove(keptFile());

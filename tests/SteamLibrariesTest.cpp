@@ -219,7 +219,7 @@ class StoppedDisk {
   public:
     explicit StoppedDisk(const fs::path& mountPoint) : mount_(mountPoint) {
         fs::create_directories(mount_);
-        struct stat folder {};
+        struct stat folder = {};
         if (::stat(mount_.c_str(), &folder) != 0)
             throw std::runtime_error("no mount point");
         driver_ = ::fork();
@@ -240,7 +240,7 @@ class StoppedDisk {
                 driver_ = -1;
                 throw std::runtime_error("the FUSE file system did not come up");
             }
-            struct stat now {};
+            struct stat now = {};
             int status = 0;
             if (::waitpid(driver_, &status, WNOHANG) == driver_) {
                 driver_ = -1;

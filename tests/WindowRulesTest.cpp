@@ -302,4 +302,37 @@ TEST(FullBarHold, TheSteadyClockNeverEndsAWaitEarly) {
     EXPECT_GE(std::chrono::steady_clock::now() - before, ui::kFullBarHold);
 }
 
+// The shown texts are UTF-8: a typed character is its bytes, positions count bytes, and only
+// ASCII letters are matched without regard to case, so no byte of another character changes.
+TEST(AutoComplete, MatchesTheShownUtf8TextByItsBytes) {
+    const Entries maps{"Kashyyyk", "\xC5\xBC\xC3\xB3\xC5\x82w",
+                       "\xC5\xBB"
+                       "aba",
+                       "\xD0\xB9ta"};
+    const struct {
+        const char* name;
+        const char* field;
+        std::size_t start, length;
+        const char* typed;
+        std::optional<int> select;
+        std::size_t typedUpTo;
+    } cases[] = {
+        {"a two-byte letter", "Kashyyyk", 0, 8, "\xC5\xBC", 1, 2},
+        {"its capital is another letter", "Kashyyyk", 0, 8, "\xC5\xBB", 2, 2},
+        {"the second letter after a completion", "\xC5\xBC\xC3\xB3\xC5\x82w", 2, 5, "\xC3\xB3", 1,
+         4},
+        {"Cyrillic", "", 0, 0, "\xD0\xB9", 3, 2},
+        {"ASCII still ignores case", "\xD0\xB9ta", 0, 4, "k", 0, 1},
+        {"no match", "Kashyyyk", 0, 8, "\xC4\x87", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        const auto completion = ui::AutoComplete(maps, c.field, c.start, c.length, c.typed);
+        ASSERT_EQ(completion.has_value(), c.select.has_value()) << c.name;
+        if (completion) {
+            EXPECT_EQ(completion->select, *c.select) << c.name;
+            EXPECT_EQ(completion->typedUpTo, c.typedUpTo) << c.name;
+        }
+    }
+}
+
 } // namespace

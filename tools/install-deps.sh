@@ -15,8 +15,8 @@ test=(
     xvfb xauth x11-utils
     lintian desktop-file-utils appstream
     util-linux procps
-    libfuse3-dev fuse3
     clang libclang-rt-dev valgrind
+    libfuse3-dev fuse3 fusefat exfat-fuse exfatprogs dosfstools ntfs-3g
 )
 
 case ${1:-test} in

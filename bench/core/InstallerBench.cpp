@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -283,6 +284,53 @@ void FloorSteamGames(benchmark::State& state) {
 }
 BENCHMARK(FloorSteamGames)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
+// A first Make, which keeps the game file before installing, on the game in folder: the
+// scene's own (in the temporary folder), or one on each disk that TAMARVELL_BENCH_DISKS names
+// (folders separated by ':', such as FAT, exFAT and NTFS images mounted by hand), against the
+// scene's own as the floor.
+void MakeKeeping(benchmark::State& state, const fs::path& folder) {
+    TheScene();
+    const fs::path level = folder / "data" / "_lvl_pc";
+    Write(folder / "BattlefrontII.exe", "MZ");
+    fs::create_directories(level);
+    installer::ChooseGame((folder / "BattlefrontII.exe").string());
+    NoBar bar;
+    const std::optional<std::string> entry("kashyyyk");
+    installer::Make(entry, bar);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(level / "mission.lvl.before-tamarvell");
+        state.ResumeTiming();
+        installer::Make(entry, bar);
+    }
+    installer::ChooseGame((TheScene().root / "game" / "BattlefrontII.exe").string());
+}
+
+std::vector<std::string> Disks() {
+    std::vector<std::string> disks;
+    const char* list = std::getenv("TAMARVELL_BENCH_DISKS");
+    for (std::string rest = list ? list : ""; !rest.empty();) {
+        const std::size_t colon = rest.find(':');
+        disks.push_back(rest.substr(0, colon));
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    }
+    return disks;
+}
+
+void RegisterDiskBenchmarks() {
+    benchmark::RegisterBenchmark(
+        "MakeKeeping/scene",
+        [](benchmark::State& state) { MakeKeeping(state, TheScene().root / "game"); })
+        ->Repetitions(5)
+        ->Unit(benchmark::kMillisecond);
+    for (const std::string& disk : Disks())
+        benchmark::RegisterBenchmark(
+            ("MakeKeeping/" + disk).c_str(),
+            [disk](benchmark::State& state) { MakeKeeping(state, fs::path(disk) / "game"); })
+            ->Repetitions(5)
+            ->Unit(benchmark::kMillisecond);
+}
+
 // Keeps each benchmark's time per iteration and its bytes per second so that main can print
 // the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -311,6 +359,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RegisterMapListBenchmarks();
+    RegisterDiskBenchmarks();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.seconds;
@@ -330,6 +379,12 @@ int main(int argc, char** argv) {
     if (t.count("FindSteamGames") && t.count("FloorSteamGames"))
         std::printf("Steam finder / floor:         %.2f\n",
                     t["FindSteamGames"] / t["FloorSteamGames"]);
+    for (const std::string& disk : Disks()) {
+        const std::string name = "MakeKeeping/" + disk;
+        if (t.count(name) && t.count("MakeKeeping/scene"))
+            std::printf("First Make on %s / in the temporary folder: %.2f\n", disk.c_str(),
+                        t[name] / t["MakeKeeping/scene"]);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "Unit1.h"
 #include "resource.h"
 
+#include "installer/platform/Win32.h"
+
 #include <windows.h>
 
 #include <commctrl.h>
@@ -40,10 +42,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "error box: %s\n", box.text.c_str());
             std::exit(1);
         };
-        const std::string game = scratch.game();
-        ui::win32::OpenDialogSeam() = [&](OPENFILENAMEA& dialog) {
+        const std::wstring game = installer::platform::win32::Utf16(scratch.game());
+        ui::win32::OpenDialogSeam() = [&](OPENFILENAMEW& dialog) {
             game.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[game.size()] = '\0';
+            dialog.lpstrFile[game.size()] = L'\0';
             return true;
         };
         const double start = bench::Seconds();

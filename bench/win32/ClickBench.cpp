@@ -12,6 +12,7 @@
 #include "installer/MissionInstall.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
+#include "installer/platform/Win32.h"
 #include "ui/common/FullBarHold.h"
 
 #include <windows.h>
@@ -117,10 +118,10 @@ int main(int argc, char** argv) {
         ui::win32::ErrorBoxSeam() = [&](HWND, const ui::win32::ErrorBoxContent& box) {
             failure = box.text;
         };
-        const std::string game = scratch.game();
-        ui::win32::OpenDialogSeam() = [&](OPENFILENAMEA& dialog) {
+        const std::wstring game = installer::platform::win32::Utf16(scratch.game());
+        ui::win32::OpenDialogSeam() = [&](OPENFILENAMEW& dialog) {
             game.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[game.size()] = '\0';
+            dialog.lpstrFile[game.size()] = L'\0';
             return true;
         };
         TForm1 form;

@@ -48,6 +48,18 @@ void Close(File& file);
 // false, any other failure throws.
 bool Exists(const std::string& path);
 
+// What Inspect finds at a path.
+enum class Kind { None, File, Folder, NamedPipe, Socket, Device, LinkToNothing };
+struct Entry {
+    Kind kind = Kind::None;
+    bool link = false;      // reached through a link (a Windows reparse point)
+    std::uint64_t size = 0; // of a File
+};
+
+// What is at path, links followed, without opening a file: a missing file or folder on the way
+// is None, any other failure throws.
+Entry Inspect(const std::string& path);
+
 // Throws IoError(5) when an existing file at path may not be replaced: it is read-only (on
 // POSIX: its mode grants nobody write permission, which stops root too) or a folder. A missing
 // file passes; a missing folder on the way throws IoError(3), a folder that may not be written

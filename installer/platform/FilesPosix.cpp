@@ -110,6 +110,35 @@ bool Exists(const std::string& path) {
     Fail(native);
 }
 
+Entry Inspect(const std::string& path) {
+    const std::string native = Native(path);
+    struct stat info;
+    if (::lstat(native.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        Fail(native);
+    }
+    Entry entry;
+    if (S_ISLNK(info.st_mode)) {
+        entry.link = true;
+        if (::stat(native.c_str(), &info) != 0) {
+            // A link whose target is missing, or that leads round in a circle, names nothing.
+            if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
+                Fail(native);
+            entry.kind = Kind::LinkToNothing;
+            return entry;
+        }
+    }
+    entry.kind = S_ISREG(info.st_mode)    ? Kind::File
+                 : S_ISDIR(info.st_mode)  ? Kind::Folder
+                 : S_ISFIFO(info.st_mode) ? Kind::NamedPipe
+                 : S_ISSOCK(info.st_mode) ? Kind::Socket
+                                          : Kind::Device;
+    if (entry.kind == Kind::File)
+        entry.size = static_cast<std::uint64_t>(info.st_size);
+    return entry;
+}
+
 void IgnoreFileSizeSignal() {
     if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR)
         throw InstallError("Tamarvell could not set up its handling of the file size limit");

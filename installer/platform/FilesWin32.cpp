@@ -101,6 +101,50 @@ bool Exists(const std::string& path) {
     throw IoError(static_cast<int>(error));
 }
 
+Entry Inspect(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return {};
+        throw IoError(static_cast<int>(error));
+    }
+    Entry entry;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // The attributes are the link's own: its target's come through a handle. Asking for
+        // attributes alone passes whatever sharing another process holds the target with.
+        entry.link = true;
+        const HANDLE target =
+            ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (target == INVALID_HANDLE_VALUE) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+                throw IoError(static_cast<int>(error));
+            entry.kind = Kind::LinkToNothing;
+            return entry;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        const BOOL read = ::GetFileInformationByHandle(target, &info);
+        const DWORD error = ::GetLastError();
+        ::CloseHandle(target);
+        if (!read)
+            throw IoError(static_cast<int>(error));
+        data.dwFileAttributes = info.dwFileAttributes;
+        data.nFileSizeHigh = info.nFileSizeHigh;
+        data.nFileSizeLow = info.nFileSizeLow;
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        entry.kind = Kind::Folder;
+    } else {
+        entry.kind = Kind::File;
+        entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    }
+    return entry;
+}
+
 void IgnoreFileSizeSignal() {}
 
 void detail::CloseQuietly(std::intptr_t handle) {

@@ -3,6 +3,7 @@
 #include "Launch.h"
 
 #include "../IoError.h"
+#include "Win32.h"
 
 #include <windows.h>
 
@@ -24,7 +25,16 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, separator);
 }
 
-// ShellExecuteA's own failure values, in words. They are not the system's error codes: the
+// A \\?\ path as Windows spells it without the prefix.
+std::wstring PlainForm(const std::wstring& path) {
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        return L"\\" + path.substr(7);
+    if (path.compare(0, 4, L"\\\\?\\") == 0)
+        return path.substr(4);
+    return path;
+}
+
+// ShellExecuteW's own failure values, in words. They are not the system's error codes: the
 // system's message for 8, 26 or 31, say, would tell of something else.
 constexpr struct {
     INT_PTR code;
@@ -59,8 +69,17 @@ TLaunchFacts LaunchFacts(const std::string& executable) {
 
 void Spawn(const TLaunchCommand& command, const std::string& file, void* owner) {
     const std::string program = command.argv.empty() ? file : command.argv.front();
-    const HINSTANCE result = ::ShellExecuteA(static_cast<HWND>(owner), nullptr, program.c_str(), "",
-                                             command.folder.c_str(), SW_SHOW);
+    const std::wstring wide = win32::Utf16(program);
+    // The shell takes no \\?\ path. Where Windows would drop a dot or a space at the end of a
+    // name, it would start another file, or this one in another folder: that is said, not done.
+    const std::wstring plain = win32::SystemFullPath(wide);
+    if (plain.size() < MAX_PATH && plain != PlainForm(win32::Wide(program)))
+        throw InstallError("Tamarvell cannot start \"" + file + "\": Windows would take it for \"" +
+                           win32::Utf8(plain) +
+                           "\", as it drops a dot or a space at the end of a name; rename the "
+                           "folder");
+    const HINSTANCE result = ::ShellExecuteW(static_cast<HWND>(owner), nullptr, wide.c_str(), L"",
+                                             win32::Utf16(command.folder).c_str(), SW_SHOW);
     const auto code = reinterpret_cast<INT_PTR>(result);
     if (code > 32)
         return;

@@ -123,4 +123,29 @@ std::string TOpenFolder::GamePath(const std::string& below) const {
     return ResolveParts(fd_, folder_ + "/", "./", native, 0);
 }
 
+std::vector<std::string> Spellings(const std::string& path) {
+    const std::string native = Native(path);
+    const std::size_t slash = native.find_last_of('/');
+    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    const std::string prefix = slash == std::string::npos ? "" : native.substr(0, slash + 1);
+    std::vector<std::string> found;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(posix::ParentOf(native).c_str()),
+                                                  ::closedir);
+    if (!dir || name.empty())
+        return found;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (::strcasecmp(entry->d_name, name.c_str()) != 0)
+            continue;
+        if (name == entry->d_name)
+            found.insert(found.begin(), native);
+        else
+            found.push_back(prefix + entry->d_name);
+    }
+    return found;
+}
+
+std::string ShownText(std::string_view bytes) {
+    return std::string(bytes);
+}
+
 } // namespace installer::platform

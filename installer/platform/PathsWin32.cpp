@@ -5,24 +5,11 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 namespace installer::platform {
 
-using win32::Fail;
-
 std::string CurrentDirectory() {
-    std::vector<char> buffer(MAX_PATH + 1);
-    for (;;) {
-        const DWORD length =
-            ::GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
-        if (length == 0)
-            Fail();
-        if (length < buffer.size())
-            return std::string(buffer.data(), length);
-        // Too small: length is the size needed, terminator included.
-        buffer.resize(length + 1);
-    }
+    return win32::Utf8(win32::CurrentFolder());
 }
 
 bool IsUsablePath(std::string_view) {
@@ -39,6 +26,16 @@ TOpenFolder::~TOpenFolder() = default;
 
 std::string TOpenFolder::GamePath(const std::string& below) const {
     return folder_ + "/" + below;
+}
+
+std::vector<std::string> Spellings(const std::string& path) {
+    if (::GetFileAttributesW(win32::Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES)
+        return {};
+    return {path};
+}
+
+std::string ShownText(std::string_view bytes) {
+    return win32::Utf8FromCodePage(bytes);
 }
 
 } // namespace installer::platform

@@ -119,22 +119,59 @@ void TempFile::Commit() {
     SyncFolderOf(target_);
 }
 
+namespace {
+
+// How a file system says that it has no such call, as against a refusal.
+bool Unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// FAT and exFAT have neither a rename that never replaces nor hard links. There the name is
+// looked at and then renamed to while the folder's lock is held, which every Tamarvell takes
+// for this step, so no other Tamarvell can put a file there in between. The temporary file is
+// whole and on disk before, and the rename is one call: a kill leaves target whole or absent.
+bool RenameUnderFolderLock(const std::string& path, const std::string& target) {
+    const File folder(::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        Fail(target);
+    while (::flock(Fd(folder), LOCK_EX) != 0) {
+        if (errno != EINTR)
+            Fail(target);
+    }
+    struct stat info;
+    if (::lstat(target.c_str(), &info) == 0)
+        return false;
+    if (errno != ENOENT)
+        Fail(target);
+    if (::rename(path.c_str(), target.c_str()) != 0)
+        Fail(target);
+    return true;
+}
+
+} // namespace
+
 bool TempFile::CommitUnlessPresent() {
     const File lock = FlushedAndClosed(file_, target_);
     TAMARVELL_FAULT_POINT(Rename);
     if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST)
             return false;
-        if (errno != EINVAL && errno != ENOSYS)
+        if (!Unsupported(errno))
             Fail(target_);
         // A file system without that rename: a new link never replaces either.
-        if (::link(path_.c_str(), target_.c_str()) != 0) {
+        if (::link(path_.c_str(), target_.c_str()) == 0) {
+            if (::unlink(path_.c_str()) != 0)
+                Fail(target_);
+        } else {
             if (errno == EEXIST)
                 return false;
-            Fail(target_);
+            // No hard links: EPERM in a folder that has just let the temporary file be made is
+            // the file system's answer, not a permission's.
+            if (errno != EPERM && !Unsupported(errno))
+                Fail(target_);
+            if (!RenameUnderFolderLock(path_, target_))
+                return false;
         }
-        if (::unlink(path_.c_str()) != 0)
-            Fail(target_);
     }
     path_.clear();
     SyncFolderOf(target_);

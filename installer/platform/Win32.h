@@ -1,7 +1,7 @@
 #pragma once
 
 // What the Win32 files of the platform layer share: paths for the wide functions, the error
-// codes, whole writes.
+// codes, whole writes. The window uses the text conversions too.
 
 #include "Files.h"
 
@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace installer::platform::win32 {
 
@@ -19,9 +20,27 @@ inline HANDLE Handle(const File& file) {
 // Throws the system's code of the call that just failed; nothing may run in between.
 [[noreturn]] void Fail();
 
-// The path for the wide file functions: the ANSI text in the ANSI code page, as the A functions
-// read it. A path too long for those gets the \\?\ form, which has no such limit but skips
-// the usual clean-up of the path, so the full path is made first.
+// Inside the program a text is UTF-8; the system's is UTF-16.
+std::wstring Utf16(std::string_view text);
+// A name holding half of a surrogate pair (Windows allows it) has no UTF-8 form: that throws
+// InstallError, which names the text with U+FFFD in its place.
+std::string Utf8(std::wstring_view text);
+// The process's current directory.
+std::wstring CurrentFolder();
+// The same for a text that is only shown or compared, such as a control's: half a pair becomes
+// U+FFFD.
+std::string Utf8Shown(std::wstring_view text);
+// Text the system holds as 8-bit bytes in its ANSI code page, as UTF-8.
+std::string Utf8FromCodePage(std::string_view bytes);
+
+// The full path that Windows makes of path, with its own clean-up.
+std::wstring SystemFullPath(const std::wstring& path);
+
+// The path for the wide file functions: always the \\?\ form of the full path, which has no
+// length limit and which Windows takes as spelled. Without it Windows would drop a dot or a
+// space at the end of a name, so that "Game.\x" reached "Game\x". Made here as Windows would
+// make it otherwise: a relative path from the current directory, "/" as "\", "." and ".."
+// and doubled separators resolved.
 std::wstring Wide(const std::string& path);
 
 // Writes all of data; a full disk or a short write throws IoError(101), "Disk full".

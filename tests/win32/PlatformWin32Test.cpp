@@ -368,7 +368,9 @@ TEST_F(LongGamePath, MakeKeepsTheGameFileAndRestoreBringsItBack) {
         ADD_FAILURE() << "restored";
     } catch (const installer::InstallError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "The mission file \"" + kept + "\" is too short to be a whole mission file");
+                  std::string("\"").append(kept) +
+                      "\" is a file of 5 bytes, too short to be a whole mission file, where "
+                      "Tamarvell keeps the game's own mission file; move it away first");
     }
     EXPECT_TRUE(bar.positions.empty());
     EXPECT_TRUE(ReadBytes(gameFile) == oldGameBytes);

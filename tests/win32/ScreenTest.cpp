@@ -11,6 +11,7 @@
 
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
+#include "installer/platform/Win32.h"
 
 #include <windows.h>
 
@@ -181,12 +182,12 @@ void Pump(HWND window) {
     for (int quiet = 0; quiet < 3;) {
         MSG message;
         bool any = false;
-        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             any = true;
-            if (window && ::IsDialogMessageA(window, &message))
+            if (window && ::IsDialogMessageW(window, &message))
                 continue;
             ::TranslateMessage(&message);
-            ::DispatchMessageA(&message);
+            ::DispatchMessageW(&message);
         }
         quiet = any ? 0 : quiet + 1;
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
@@ -279,9 +280,10 @@ class Screen : public tamarvell::test::HomeAndGame {
         ui::win32::ErrorBoxSeam() = [this](HWND, const ui::win32::ErrorBoxContent& box) {
             errors.push_back(box.text);
         };
-        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEA& dialog) {
-            Game().copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[Game().size()] = '\0';
+        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEW& dialog) {
+            const std::wstring game = installer::platform::win32::Utf16(Game());
+            game.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
+            dialog.lpstrFile[game.size()] = L'\0';
             return true;
         };
     }

@@ -10,6 +10,7 @@
 
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
+#include "installer/platform/Win32.h"
 
 #include <windows.h>
 
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -35,14 +37,19 @@ using Entries = std::vector<std::string>;
 // This program's application title, as the error box's caption shows it.
 constexpr const char* kTitle = "tamarvell_window_tests";
 
+using installer::platform::win32::Utf16;
 using tamarvell::test::Filler;
 using tamarvell::test::ReadBytes;
 using tamarvell::test::WriteBytes;
 
+std::string Utf8(const wchar_t* text) {
+    return installer::platform::win32::Utf8Shown(text);
+}
+
 std::string TextOf(HWND window) {
-    char text[1024] = {};
-    ::GetWindowTextA(window, text, sizeof text);
-    return text;
+    wchar_t text[1024] = {};
+    ::GetWindowTextW(window, text, 1024);
+    return Utf8(text);
 }
 
 RECT ClientRectOf(HWND control) {
@@ -73,6 +80,7 @@ struct Dialog {
     std::string initialFolder;
     std::string fileName;
     HWND owner;
+    bool plain; // no hook or template of the program's own
 };
 
 // Counts the position messages a progress bar receives.
@@ -93,22 +101,23 @@ class Window : public tamarvell::test::HomeAndGame {
             errors.push_back(
                 {box.text, box.caption, box.type, owner, ::IsWindowVisible(owner) != FALSE});
         };
-        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEA& dialog) {
+        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEW& dialog) {
             std::string filter;
-            for (const char* at = dialog.lpstrFilter; *at; at += std::strlen(at) + 1)
-                filter.append(at).push_back('|');
+            for (const wchar_t* at = dialog.lpstrFilter; *at; at += std::wcslen(at) + 1)
+                filter.append(Utf8(at)).push_back('|');
             dialogs.push_back({filter, dialog.Flags,
-                               dialog.lpstrInitialDir ? dialog.lpstrInitialDir : "",
-                               dialog.lpstrFile, dialog.hwndOwner});
+                               dialog.lpstrInitialDir ? Utf8(dialog.lpstrInitialDir) : "",
+                               Utf8(dialog.lpstrFile), dialog.hwndOwner,
+                               !dialog.lpfnHook && !dialog.lpTemplateName});
             if (answers.empty() || !answers.front()) {
                 if (!answers.empty())
                     answers.pop_front();
                 return false;
             }
-            const std::string chosen = *answers.front();
+            const std::wstring chosen = Utf16(*answers.front());
             answers.pop_front();
             chosen.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[chosen.size()] = '\0';
+            dialog.lpstrFile[chosen.size()] = L'\0';
             return true;
         };
     }
@@ -296,6 +305,7 @@ TEST_F(Window, BrowseCancelledChangesNothing) {
     EXPECT_EQ(dialogs[0].initialFolder, root.string());
     EXPECT_EQ(dialogs[0].fileName, "");
     EXPECT_EQ(dialogs[0].owner, form->Handle());
+    EXPECT_TRUE(dialogs[0].plain);
     EXPECT_EQ(TextOf(Control(IDC_NEW)), "Path to BattlefrontII.exe");
     for (int id : {IDC_B1, IDC_L, IDC_C1, IDC_BUTTON2})
         EXPECT_FALSE(Enabled(id)) << id;

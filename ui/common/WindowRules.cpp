@@ -1,14 +1,14 @@
 #include "WindowRules.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ui {
 
 namespace {
 
+// ASCII only: a byte of a UTF-8 character never changes, whatever the C locale says of it.
 char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -56,7 +56,7 @@ GuardOutcome GuardDropDown(const EntryTexts& entries, int selected, std::string_
 
 std::optional<Completion> AutoComplete(const EntryTexts& entries, std::string_view field,
                                        std::size_t highlightStart, std::size_t highlightLength,
-                                       char typed) {
+                                       std::string_view typed) {
     std::string typedText(highlightLength > 0 ? field.substr(0, highlightStart) : field);
     typedText += typed;
     for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -87,8 +87,15 @@ struct Completion {
 // The character is appended to the field's part before its highlighted text (the whole field
 // when nothing is highlighted), and the first entry that begins with the result, without
 // regard to case, is chosen. No match: the character takes its usual way into the field.
+// Texts are the shown ones (UTF-8), positions count their bytes, typed is one character's.
 std::optional<Completion> AutoComplete(const EntryTexts& entries, std::string_view field,
                                        std::size_t highlightStart, std::size_t highlightLength,
-                                       char typed);
+                                       std::string_view typed);
+inline std::optional<Completion> AutoComplete(const EntryTexts& entries, std::string_view field,
+                                              std::size_t highlightStart,
+                                              std::size_t highlightLength, char typed) {
+    return AutoComplete(entries, field, highlightStart, highlightLength,
+                        std::string_view(&typed, 1));
+}
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "installer/IoError.h"
+#include "installer/platform/Win32.h"
 
 #include <vector>
 
@@ -17,22 +18,26 @@ ErrorBoxHook& ErrorBoxSeam() {
 }
 
 std::optional<std::string> ShowOpenDialog(HWND owner, const OpenDialogRequest& request) {
-    std::vector<char> fileName(4096, '\0');
-    request.fileName.copy(fileName.data(), fileName.size() - 1);
-    OPENFILENAMEA dialog{};
+    using installer::platform::win32::Utf16;
+    const std::wstring filter = Utf16(request.filter);
+    const std::wstring initialDir = Utf16(request.initialDir);
+    const std::wstring previous = Utf16(request.fileName);
+    std::vector<wchar_t> fileName(4096, L'\0');
+    previous.copy(fileName.data(), fileName.size() - 1);
+    OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = request.filter.c_str();
+    dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = fileName.data();
     dialog.nMaxFile = static_cast<DWORD>(fileName.size());
-    dialog.lpstrInitialDir = request.initialDir.empty() ? nullptr : request.initialDir.c_str();
+    dialog.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
     // The dialog may leave the current directory elsewhere: the home folder was read from it at
     // the activation reset, before any dialog, and Launch gives the game its own folder.
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING;
     const OpenDialogHook& hook = OpenDialogSeam();
-    if (hook ? hook(dialog) : ::GetOpenFileNameA(&dialog))
-        return std::string(fileName.data());
+    if (hook ? hook(dialog) : ::GetOpenFileNameW(&dialog))
+        return installer::platform::win32::Utf8(fileName.data());
     if (const DWORD error = hook ? 0 : ::CommDlgExtendedError())
         throw installer::InstallError("The open dialog failed (error " + std::to_string(error) +
                                       ")");
@@ -42,7 +47,8 @@ std::optional<std::string> ShowOpenDialog(HWND owner, const OpenDialogRequest& r
 void ShowErrorBox(HWND owner, const ErrorBoxContent& content) {
     if (ErrorBoxSeam())
         return ErrorBoxSeam()(owner, content);
-    ::MessageBoxA(owner, content.text.c_str(), content.caption.c_str(), content.type);
+    using installer::platform::win32::Utf16;
+    ::MessageBoxW(owner, Utf16(content.text).c_str(), Utf16(content.caption).c_str(), content.type);
 }
 
 } // namespace ui::win32

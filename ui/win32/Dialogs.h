@@ -13,7 +13,8 @@
 
 namespace ui::win32 {
 
-// What the open dialog is asked to show.
+// What the open dialog is asked to show, in UTF-8 like every text of the program; the dialogs
+// hand the system UTF-16.
 struct OpenDialogRequest {
     std::string filter;     // the system's form: description, NUL, pattern, NUL
     std::string initialDir; // the folder it starts in, or empty
@@ -28,14 +29,15 @@ struct ErrorBoxContent {
 
 // The open dialog's hook answers in place of the system's dialog: true when confirmed, with the
 // file name in dialog.lpstrFile.
-using OpenDialogHook = std::function<bool(OPENFILENAMEA& dialog)>;
+using OpenDialogHook = std::function<bool(OPENFILENAMEW& dialog)>;
 using ErrorBoxHook = std::function<void(HWND owner, const ErrorBoxContent& content)>;
 
 // Empty in the program: the real dialogs are shown.
 OpenDialogHook& OpenDialogSeam();
 ErrorBoxHook& ErrorBoxSeam();
 
-// The chosen file's full path, or none when the user cancelled; a failing dialog is an error.
+// The chosen file's full path, or none when the user cancelled; a failing dialog is an error, and
+// so is a name that UTF-8 cannot hold.
 std::optional<std::string> ShowOpenDialog(HWND owner, const OpenDialogRequest& request);
 // A modal box with an OK button.
 void ShowErrorBox(HWND owner, const ErrorBoxContent& content);

@@ -8,16 +8,21 @@
 #include "installer/MapList.h"
 #include "installer/MissionInstall.h"
 #include "installer/State.h"
+#include "installer/platform/Paths.h"
+#include "installer/platform/Win32.h"
 #include "resource.h"
 #include "ui/common/Layout.h"
 #include "ui/common/WindowRules.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
+using installer::platform::win32::Utf16;
+using installer::platform::win32::Utf8Shown;
 using ui::win32::kExStyle;
 using ui::win32::kStyle;
 using ui::win32::kWindowClass;
@@ -25,11 +30,11 @@ using ui::win32::kWindowClass;
 TForm1::TForm1() {
     // Description and pattern, each ended by a NUL; c_str() adds the list's closing one.
     D1.filter = std::string(ui::kFilterDescription) + '\0' + ui::kFilterPattern + '\0';
-    const HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     ui::win32::RegisterWindowClass(instance, &TForm1::WindowProc);
-    ::CreateWindowExA(kExStyle, kWindowClass, ui::kWindowCaption, kStyle, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
-                      this);
+    ::CreateWindowExW(kExStyle, kWindowClass, Utf16(ui::kWindowCaption).c_str(), kStyle,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                      instance, this);
     if (!handle_)
         throw std::runtime_error("Tamarvell could not create its window");
 }
@@ -72,7 +77,7 @@ void TForm1::Button1Click() {
     // The installer takes the path first: if it refuses it, the window stays as it was.
     installer::ChooseGame(*chosen);
     D1.fileName = *chosen;
-    ::SetWindowTextA(new_, chosen->c_str());
+    ::SetWindowTextW(new_, Utf16(*chosen).c_str());
     ::SendMessageA(C1, CB_SETCURSEL, static_cast<WPARAM>(ui::FirstEntry(entries_.size())), 0);
     for (const std::string_view name : ui::kEnabledByBrowse)
         ::EnableWindow(ui::ControlNamed(Controls(), name), TRUE);
@@ -80,17 +85,20 @@ void TForm1::Button1Click() {
 
 void TForm1::FormCreate() {
     installer::LoadMapList([this](const std::string& entry) {
+        // Shown as the system's code page reads it; Make takes the entry's own bytes.
+        std::string shown = installer::platform::ShownText(entry);
         const LRESULT added =
-            ::SendMessageA(C1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+            ::SendMessageW(C1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf16(shown).c_str()));
         if (added == CB_ERR || added == CB_ERRSPACE)
             throw installer::InstallError("The map list is too long to show");
         entries_.push_back(entry);
+        shown_.push_back(std::move(shown));
     });
 }
 
 void TForm1::FormActivate() {
     // The prompt first: where the reset fails, the window still asks for the game.
-    ::SetWindowTextA(new_, ui::kPathPrompt);
+    ::SetWindowTextW(new_, Utf16(ui::kPathPrompt).c_str());
     installer::ActivationReset();
     D1.initialDir = installer::State().HomeDir;
 }
@@ -115,7 +123,7 @@ void TForm1::C1KeyUp() {
 // The drop-down's guard: an entry is selected when there is one, and the field shows it.
 void TForm1::GuardC1() {
     const auto selected = static_cast<int>(::SendMessageA(C1, CB_GETCURSEL, 0, 0));
-    const ui::GuardOutcome outcome = ui::GuardDropDown(entries_, selected, TextOf(C1Field));
+    const ui::GuardOutcome outcome = ui::GuardDropDown(shown_, selected, TextOf(C1Field));
     if (!outcome.replaceField) {
         if (outcome.select != selected) {
             // The field shows the entry already: its caret and highlight stay.
@@ -130,7 +138,7 @@ void TForm1::GuardC1() {
     // Selecting shows the entry's text; an edit of the field would drop the selection again.
     ::SendMessageA(C1, CB_SETCURSEL, outcome.select, 0);
     if (TextOf(C1Field) != *outcome.replaceField) {
-        ::SetWindowTextA(C1Field, outcome.replaceField->c_str());
+        ::SetWindowTextW(C1Field, Utf16(*outcome.replaceField).c_str());
         ::SendMessageA(C1, CB_SETCURSEL, outcome.select, 0);
     }
 }
@@ -143,23 +151,27 @@ void TForm1::DeselectC1() {
 }
 
 // The drop-down's auto-complete: a typed character that begins some entry selects the first
-// such entry, highlights its rest and is consumed.
+// such entry, highlights its rest and is consumed. The rules count the shown text's UTF-8
+// bytes; the field counts UTF-16 units.
 void TForm1::AutoCompleteC1(wchar_t& key) {
-    if (key < L' ' || key == 127)
-        return;
-    char typed = 0;
-    BOOL lossy = FALSE;
-    if (::WideCharToMultiByte(CP_ACP, 0, &key, 1, &typed, 1, nullptr, &lossy) != 1 || lossy)
+    // Half of a surrogate pair begins no entry: the code page's characters all have one unit.
+    if (key < L' ' || key == 127 || (key >= 0xD800 && key <= 0xDFFF))
         return;
     DWORD start = 0, end = 0;
-    ::SendMessageA(C1Field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+    ::SendMessageW(C1Field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                    reinterpret_cast<LPARAM>(&end));
-    const std::optional<ui::Completion> completion =
-        ui::AutoComplete(entries_, TextOf(C1Field), start, end - start, typed);
+    const std::wstring field = WideTextOf(C1Field);
+    start = std::min<DWORD>(start, static_cast<DWORD>(field.size()));
+    end = std::max(start, std::min<DWORD>(end, static_cast<DWORD>(field.size())));
+    const std::optional<ui::Completion> completion = ui::AutoComplete(
+        shown_, Utf8Shown(field), Utf8Shown(field.substr(0, start)).size(),
+        Utf8Shown(field.substr(start, end - start)).size(), Utf8Shown(std::wstring_view(&key, 1)));
     if (!completion)
         return;
-    ::SendMessageA(C1, CB_SETCURSEL, completion->select, 0);
-    ::SendMessageA(C1Field, EM_SETSEL, completion->typedUpTo, -1);
+    const std::string& entry = shown_[static_cast<std::size_t>(completion->select)];
+    const std::size_t typedUpTo = Utf16(entry.substr(0, completion->typedUpTo)).size();
+    ::SendMessageW(C1, CB_SETCURSEL, completion->select, 0);
+    ::SendMessageW(C1Field, EM_SETSEL, typedUpTo, -1);
     key = 0;
 }
 
@@ -168,18 +180,18 @@ void TForm1::AutoCompleteC1(wchar_t& key) {
 LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     TForm1* self = nullptr;
     if (message == WM_NCCREATE) {
-        self = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        self = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->handle_ = window;
-        ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     } else {
-        self = reinterpret_cast<TForm1*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+        self = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     }
     if (!self)
-        return ::DefWindowProcA(window, message, wParam, lParam);
+        return ::DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         self->handle_ = nullptr;
-        return ::DefWindowProcA(window, message, wParam, lParam);
+        return ::DefWindowProcW(window, message, wParam, lParam);
     }
     return self->HandleMessage(message, wParam, lParam);
 }
@@ -243,7 +255,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ::PostQuitMessage(0);
         return 0;
     }
-    return ::DefWindowProcA(handle_, message, wParam, lParam);
+    return ::DefWindowProcW(handle_, message, wParam, lParam);
 }
 
 LRESULT CALLBACK TForm1::FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
@@ -315,34 +327,34 @@ template <typename Handler> void TForm1::Dispatch(Handler&& handler) {
 }
 
 void TForm1::ShowError(const std::string& what) {
-    char module[MAX_PATH * 2] = {};
-    ::GetModuleFileNameA(nullptr, module, sizeof module);
-    ui::win32::ShowErrorBox(
-        handle_, {ui::ApplicationTitle(module), ui::ErrorBoxText(what), MB_ICONERROR | MB_OK});
+    std::wstring module(32768, L'\0');
+    module.resize(::GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size())));
+    ui::win32::ShowErrorBox(handle_, {ui::ApplicationTitle(Utf8Shown(module)),
+                                      ui::ErrorBoxText(what), MB_ICONERROR | MB_OK});
 }
 
 // Making the window
 
 bool TForm1::CreateControls() {
-    const HINSTANCE instance = ::GetModuleHandleA(nullptr);
-    const auto make = [&](DWORD exStyle, const char* windowClass, const char* text, DWORD style,
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    const auto make = [&](DWORD exStyle, const wchar_t* windowClass, const char* text, DWORD style,
                           int id) {
-        return ::CreateWindowExA(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
-                                 0, handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 instance, nullptr);
+        return ::CreateWindowExW(
+            exStyle, windowClass, Utf16(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+            handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
     // Created in tab order, which is the order the keyboard moves through them.
-    B1 = make(0, "BUTTON", ui::kMakeCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_B1);
-    new_ = make(WS_EX_CLIENTEDGE, "EDIT", "", WS_TABSTOP | ES_MULTILINE | ES_READONLY, IDC_NEW);
-    Button1 = make(0, "BUTTON", ui::kBrowseCaption, WS_TABSTOP | BS_PUSHBUTTON, IDC_BUTTON1);
-    L = make(0, "BUTTON", ui::kLaunchCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_L);
-    C1 = make(0, "COMBOBOX", "",
+    B1 = make(0, L"BUTTON", ui::kMakeCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_B1);
+    new_ = make(WS_EX_CLIENTEDGE, L"EDIT", "", WS_TABSTOP | ES_MULTILINE | ES_READONLY, IDC_NEW);
+    Button1 = make(0, L"BUTTON", ui::kBrowseCaption, WS_TABSTOP | BS_PUSHBUTTON, IDC_BUTTON1);
+    L = make(0, L"BUTTON", ui::kLaunchCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDC_L);
+    C1 = make(0, L"COMBOBOX", "",
               WS_TABSTOP | WS_DISABLED | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, IDC_C1);
-    Button2 = make(0, "BUTTON", ui::kRestoreCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON,
+    Button2 = make(0, L"BUTTON", ui::kRestoreCaption, WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON,
                    IDC_BUTTON2);
-    PB = make(0, PROGRESS_CLASSA, "", 0, IDC_PB);
-    PB1 = make(0, PROGRESS_CLASSA, "", 0, IDC_PB1);
-    I = make(0, "STATIC", "", SS_BITMAP, IDC_I);
+    PB = make(0, PROGRESS_CLASSW, "", 0, IDC_PB);
+    PB1 = make(0, PROGRESS_CLASSW, "", 0, IDC_PB1);
+    I = make(0, L"STATIC", "", SS_BITMAP, IDC_I);
     for (HWND control : {B1, new_, Button1, L, C1, Button2, PB, PB1, I}) {
         if (!control)
             return false;
@@ -362,7 +374,7 @@ bool TForm1::CreateControls() {
         !::SetWindowSubclass(new_, &TForm1::MemoProc, 1, reinterpret_cast<DWORD_PTR>(this)))
         return false;
     banner_ = static_cast<HBITMAP>(
-        ::LoadImageA(instance, MAKEINTRESOURCEA(IDB_BANNER), IMAGE_BITMAP, 0, 0, 0));
+        ::LoadImageW(instance, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0, 0));
     if (banner_)
         ::SendMessageA(I, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner_));
     return true;
@@ -371,10 +383,10 @@ bool TForm1::CreateControls() {
 // The fonts for the window's DPI; the layout follows their text height.
 void TForm1::ApplyDpi(UINT dpi) {
     dpi_ = dpi;
-    const HFONT font = ::CreateFontA(-::MulDiv(11, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
+    const HFONT font = ::CreateFontW(-::MulDiv(11, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
                                      0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                     DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+                                     DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
     if (!font)
         return;
     const HDC dc = ::GetDC(handle_);
@@ -383,14 +395,14 @@ void TForm1::ApplyDpi(UINT dpi) {
     // unscaled banner.
     textHeight_ = ::MulDiv(ui::kDesignTextHeight, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
     SIZE extent{};
-    if (::GetTextExtentPoint32A(dc, "0", 1, &extent) && extent.cy > textHeight_)
+    if (::GetTextExtentPoint32W(dc, L"0", 1, &extent) && extent.cy > textHeight_)
         textHeight_ = extent.cy;
     ::SelectObject(dc, previous);
     ::ReleaseDC(handle_, dc);
     const HFONT launchFont =
-        ::CreateFontA(-Scaled(ui::kLaunchFontHeight), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+        ::CreateFontW(-Scaled(ui::kLaunchFontHeight), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
                       RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_DONTCARE, "Arial");
+                      DEFAULT_PITCH | FF_DONTCARE, L"Arial");
     for (HWND control : {B1, new_, Button1, C1, Button2, PB, PB1, I})
         ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ::SendMessageA(L, WM_SETFONT, reinterpret_cast<WPARAM>(launchFont ? launchFont : font), FALSE);
@@ -457,9 +469,13 @@ std::array<ui::Placed<HWND>, 9> TForm1::Controls() const {
     }};
 }
 
-std::string TForm1::TextOf(HWND window) const {
-    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
+std::wstring TForm1::WideTextOf(HWND window) const {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
-        ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
+}
+
+std::string TForm1::TextOf(HWND window) const {
+    return Utf8Shown(WideTextOf(window));
 }

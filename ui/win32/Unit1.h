@@ -62,6 +62,8 @@ class TForm1 {
     // Every control with its place in the layout, in the layout's order.
     std::array<ui::Placed<HWND>, 9> Controls() const;
     int Scaled(int pixels) const;
+    // A control's text, and as UTF-8.
+    std::wstring WideTextOf(HWND window) const;
     std::string TextOf(HWND window) const;
 
     HWND handle_ = nullptr;
@@ -83,8 +85,9 @@ class TForm1 {
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     int textHeight_ = 13; // the design's, until the font is measured
 
-    // C1's entries as read, byte for byte, in list order.
+    // C1's entries as read, byte for byte, in list order, and as shown (UTF-8).
     std::vector<std::string> entries_;
+    std::vector<std::string> shown_;
     ui::win32::OpenDialogRequest D1;
     bool activated_ = false;
     HWND lastFocus_ = nullptr;

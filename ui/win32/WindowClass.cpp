@@ -7,20 +7,20 @@
 namespace ui::win32 {
 
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
-    WNDCLASSEXA windowClass{};
-    if (::GetClassInfoExA(instance, kWindowClass, &windowClass))
+    WNDCLASSEXW windowClass{};
+    if (::GetClassInfoExW(instance, kWindowClass, &windowClass))
         return;
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
-    windowClass.hIcon = ::LoadIconA(instance, MAKEINTRESOURCEA(IDI_TAMARVELL));
+    windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(IDI_TAMARVELL));
     windowClass.hIconSm = static_cast<HICON>(
-        ::LoadImageA(instance, MAKEINTRESOURCEA(IDI_TAMARVELL), IMAGE_ICON,
+        ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_TAMARVELL), IMAGE_ICON,
                      ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
-    windowClass.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
+    windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kWindowClass;
-    if (!::RegisterClassExA(&windowClass))
+    if (!::RegisterClassExW(&windowClass))
         throw std::runtime_error("Tamarvell could not register its window class");
 }
 

@@ -1,6 +1,7 @@
 // Tamarvell's start-up: the common controls, the main window, its message loop.
 
 #include "Unit1.h"
+#include "installer/platform/Win32.h"
 
 #include <commctrl.h>
 
@@ -13,18 +14,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         TForm1 form;
         form.Show();
         MSG message;
-        while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+        while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
             // Tab, Shift+Tab and the arrow keys move between the controls.
-            if (form.Handle() && ::IsDialogMessageA(form.Handle(), &message))
+            if (form.Handle() && ::IsDialogMessageW(form.Handle(), &message))
                 continue;
             ::TranslateMessage(&message);
-            ::DispatchMessageA(&message);
+            ::DispatchMessageW(&message);
         }
         return static_cast<int>(message.wParam);
     } catch (const std::exception& error) {
         // The handlers catch their own (Dispatch); what ends here is a window that could not
         // be made, or the loop itself failing.
-        ::MessageBoxA(nullptr, error.what(), "Tamarvell", MB_ICONERROR | MB_OK);
+        ::MessageBoxW(nullptr, installer::platform::win32::Utf16(error.what()).c_str(),
+                      L"Tamarvell", MB_ICONERROR | MB_OK);
         return 1;
     }
 }
