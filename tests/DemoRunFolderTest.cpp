@@ -14,7 +14,9 @@ namespace {
 // The build's run folder, as this system sees it (under Wine, through the Z: drive).
 const fs::path kRunDir = TAMARVELL_TEST_RUN_DIR;
 
-TEST_F(TempFolder, TheRunFoldersDemoGameGetsItsOwnFileBack) {
+class DemoRunFolder : public TempFolder {};
+
+TEST_F(DemoRunFolder, TheRunFoldersDemoGameGetsItsOwnFileBack) {
     ASSERT_TRUE(fs::exists(kRunDir / "data" / "new" / "mission.lvl")) << kRunDir;
     EXPECT_FALSE(fs::exists(kRunDir / "data" / "old" / "mission.lvl"));
     fs::copy(kRunDir / "data", root / "data", fs::copy_options::recursive);

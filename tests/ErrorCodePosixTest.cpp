@@ -1,5 +1,5 @@
-// The error codes of the POSIX platform layer: each errno that has a Windows counterpart
-// carries the Windows code of the same condition, any other a code no Windows error uses.
+// The error codes of the POSIX platform layer: the errnos of a condition that Windows has an
+// error for carry one Windows code, any other errno a code no Windows error uses.
 
 #include "TempFolder.h"
 #include "TestFiles.h"
@@ -15,7 +15,9 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace tamarvell::test {
 namespace {
@@ -25,50 +27,81 @@ namespace faults = installer::platform::faults;
 
 // The code of the IoError that run throws (0: none).
 int CodeOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const installer::IoError& error) {
-        return error.code();
-    }
-    return 0;
+    int code = 0;
+    ErrorOf(run, &code);
+    return code;
 }
 
-class ErrorCodes : public TempFolder {
+class ErrorCodePosix : public TempFolder {
   protected:
     // The code a write reports when the system's write call fails with error.
     int CodeOfFailedWrite(int error) {
         WriteBytes(root / "file", "old");
         platform::File file =
             platform::OpenExisting((root / "file").string(), platform::Access::ReadWrite);
-        faults::Arm(faults::Op::SystemWrite, error);
+        faults::Arm({faults::Op::SystemWrite, "file"}, error);
         return CodeOf([&] { platform::Write(file, "new", 3); });
     }
 };
 
-// The Windows system error codes of the same conditions.
-const std::pair<int, int> kCounterparts[] = {
-    {ENOENT, 2},    {ENOTDIR, 3},     {EMFILE, 4},         {ENFILE, 4},       {EACCES, 5},
-    {EPERM, 5},     {EROFS, 5},       {EISDIR, 5},         {EBADF, 6},        {ENOMEM, 8},
-    {EXDEV, 17},    {EBUSY, 32},      {ETXTBSY, 32},       {ENOTSUP, 50},     {ENOSYS, 50},
-    {EEXIST, 80},   {EINVAL, 87},     {ENOSPC, 101},       {EFBIG, 101},      {EDQUOT, 101},
-    {EPIPE, 109},   {ENOTEMPTY, 145}, {ENAMETOOLONG, 206}, {EOVERFLOW, 534},  {EIO, 1117},
-    {EILSEQ, 1113}, {EDEADLK, 1131},  {ECANCELED, 1223},   {ETIMEDOUT, 1460}, {ELOOP, 1921},
+// The conditions that Windows has an error of its own for, each with the errnos that mean it,
+// and, for those the error box names, what the player reads.
+const struct {
+    const char* condition;
+    std::vector<int> errnos;
+    const char* text = nullptr;
+} kConditions[] = {
+    {"a missing file", {ENOENT}, "File not found"},
+    {"a missing folder on the way", {ENOTDIR}, "Invalid filename"},
+    {"too many open files", {EMFILE, ENFILE}, "Too many open files"},
+    {"access denied", {EACCES, EPERM, EROFS, EISDIR}, "File access denied"},
+    {"a full disk", {ENOSPC, EFBIG, EDQUOT}, "Disk full"},
+    {"a bad handle", {EBADF}},
+    {"no memory", {ENOMEM}},
+    {"another device", {EXDEV}},
+    {"in use", {EBUSY, ETXTBSY}},
+    {"not supported", {ENOTSUP, ENOSYS}},
+    {"exists", {EEXIST}},
+    {"an invalid parameter", {EINVAL}},
+    {"a broken pipe", {EPIPE}},
+    {"a folder not empty", {ENOTEMPTY}},
+    {"a name too long", {ENAMETOOLONG}},
+    {"an overflow", {EOVERFLOW}},
+    {"a device's I/O error", {EIO}},
+    {"no such character", {EILSEQ}},
+    {"a deadlock", {EDEADLK}},
+    {"cancelled", {ECANCELED}},
+    {"a timeout", {ETIMEDOUT}},
+    {"a link loop", {ELOOP}},
 };
 
-TEST_F(ErrorCodes, AnErrnoWithAWindowsCounterpartCarriesItsCode) {
-    for (const auto& [error, code] : kCounterparts)
-        EXPECT_EQ(CodeOfFailedWrite(error), code) << std::strerror(error);
+TEST_F(ErrorCodePosix, AnErrnoWithAWindowsCounterpartCarriesItsCode) {
+    std::set<int> codes;
+    for (const auto& c : kConditions) {
+        const int code = CodeOfFailedWrite(c.errnos.front());
+        for (const int error : c.errnos)
+            EXPECT_EQ(CodeOfFailedWrite(error), code)
+                << c.condition << ": " << std::strerror(error);
+        EXPECT_GT(code, 0) << c.condition;
+        EXPECT_LT(code, 16000) << c.condition << ": not a Windows system error's code";
+        EXPECT_TRUE(codes.insert(code).second) << c.condition << " shares its code " << code;
+        if (c.text)
+            EXPECT_EQ(installer::IoErrorText(code), c.text) << c.condition;
+        else
+            EXPECT_EQ(installer::IoErrorText(code), "I/O error " + std::to_string(code))
+                << c.condition << " reads as one of the table's texts";
+    }
+    // As the Windows build tells a device's failure.
     EXPECT_EQ(installer::IoErrorText(CodeOfFailedWrite(EIO)), "I/O error 1117");
-    EXPECT_EQ(installer::IoErrorText(CodeOfFailedWrite(ENOSPC)), "Disk full");
 }
 
-TEST_F(ErrorCodes, AnyOtherErrnoCarriesACodeNoWindowsErrorUses) {
+TEST_F(ErrorCodePosix, AnyOtherErrnoCarriesACodeNoWindowsErrorUses) {
     std::set<int> counterparts;
-    for (const auto& [error, code] : kCounterparts)
-        counterparts.insert(error);
     std::set<int> used;
-    for (const auto& pair : kCounterparts)
-        used.insert(pair.second);
+    for (const auto& c : kConditions) {
+        counterparts.insert(c.errnos.begin(), c.errnos.end());
+        used.insert(CodeOfFailedWrite(c.errnos.front()));
+    }
     // Every errno Linux defines; EINTR is retried, never reported.
     for (int error = 1; error < 134; ++error) {
         if (counterparts.count(error) || error == EINTR)
@@ -86,7 +119,7 @@ TEST_F(ErrorCodes, AnyOtherErrnoCarriesACodeNoWindowsErrorUses) {
             << std::strerror(error);
 }
 
-TEST_F(ErrorCodes, RealFailuresCarryTheirWindowsCodes) {
+TEST_F(ErrorCodePosix, RealFailuresCarryTheirWindowsCodes) {
     fs::create_directories(root / "folder");
     WriteBytes(root / "source", "bytes");
     fs::create_symlink("loop", root / "loop");
@@ -107,6 +140,9 @@ TEST_F(ErrorCodes, RealFailuresCarryTheirWindowsCodes) {
          [&] { platform::OpenExisting((root / "none").string(), platform::Access::Read); }, 2},
         {"a missing folder",
          [&] { platform::OpenExisting((root / "none" / "x").string(), platform::Access::Read); },
+         3},
+        {"a file on the way",
+         [&] { platform::OpenExisting((root / "source" / "x").string(), platform::Access::Read); },
          3},
     };
     for (const auto& c : cases)

@@ -95,7 +95,7 @@ TEST_P(OnFuseDisk, AReadOnlyDiskIsAccessDenied) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachSystem, OnFuseDisk,
+INSTANTIATE_TEST_SUITE_P(MissionInstall, OnFuseDisk,
                          ::testing::Values(FuseSystem::Fat, FuseSystem::ExFat, FuseSystem::Ntfs),
                          [](const auto& info) { return std::string(NameOf(info.param)); });
 

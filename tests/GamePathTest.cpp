@@ -12,11 +12,11 @@
 namespace tamarvell::test {
 namespace {
 
-using installer::platform::GamePath;
+class GamePath : public TempFolder {};
 
 #ifndef _WIN32
 // A Windows game on a case-sensitive file system keeps the casing its installer chose.
-class MixedCaseGame : public TempFolder {
+class GamePathMixedCase : public TempFolder {
   protected:
     void SetUp() override {
         TempFolder::SetUp();
@@ -33,7 +33,7 @@ class MixedCaseGame : public TempFolder {
     fs::path game;
 };
 
-TEST_F(MixedCaseGame, ResolvesEachComponentToItsOnlyCaseInsensitiveMatch) {
+TEST_F(GamePathMixedCase, ResolvesEachComponentToItsOnlyCaseInsensitiveMatch) {
     const struct {
         const char* spelled;
         const char* resolved;
@@ -59,24 +59,25 @@ TEST_F(MixedCaseGame, ResolvesEachComponentToItsOnlyCaseInsensitiveMatch) {
     // The game's folder held open resolves the same parts below it.
     const installer::platform::TOpenFolder opened(game.string());
     for (const auto& c : cases) {
-        EXPECT_EQ(GamePath(Win(c.spelled)), game.string() + c.resolved) << c.spelled;
+        EXPECT_EQ(installer::platform::GamePath(Win(c.spelled)), game.string() + c.resolved)
+            << c.spelled;
         std::string below = c.spelled + 1;
         std::replace(below.begin(), below.end(), '\\', '/');
-        EXPECT_EQ(opened.GamePath(below), game.string() + c.resolved) << c.spelled;
+        EXPECT_EQ(opened.PathBelow(below), game.string() + c.resolved) << c.spelled;
     }
     // A relative path resolves from the current folder.
-    EXPECT_EQ(GamePath("Game\\data\\_lvl_pc\\mission.lvl"), "Game/DATA/_LVL_PC/MISSION.LVL");
+    EXPECT_EQ(installer::platform::GamePath("Game\\data\\_lvl_pc\\mission.lvl"),
+              "Game/DATA/_LVL_PC/MISSION.LVL");
 }
 
-TEST_F(MixedCaseGame, AFolderThatCannotBeOpenedResolvesTheWholePath) {
-    // Misspelled, the folder itself is resolved as well, as GamePath does.
-    const std::string misspelled = root.string() + "/game";
-    const installer::platform::TOpenFolder opened(misspelled);
-    EXPECT_EQ(opened.GamePath("data/_lvl_pc/mission.lvl"),
+TEST_F(GamePathMixedCase, AFolderThatCannotBeOpenedResolvesTheWholePath) {
+    // Misspelled, the folder itself is resolved as well, as PathBelow does.
+    const installer::platform::TOpenFolder opened(root.string() + "/game");
+    EXPECT_EQ(opened.PathBelow("data/_lvl_pc/mission.lvl"),
               game.string() + "/DATA/_LVL_PC/MISSION.LVL");
 }
 
-TEST_F(MixedCaseGame, MakeReplacesTheGamesOwnFile) {
+TEST_F(GamePathMixedCase, MakeReplacesTheGamesOwnFile) {
     const std::size_t size = installer::MissionPatchOffset + 26;
     WriteBytes(root / "data" / "new" / "mission.lvl", Filler(size, 7));
     const std::string old = Filler(size, 8);
@@ -100,10 +101,10 @@ TEST_F(MixedCaseGame, MakeReplacesTheGamesOwnFile) {
 }
 #endif
 
-TEST_F(TempFolder, AnExactPathStaysAsItIs) {
+TEST_F(GamePath, AnExactPathStaysAsItIs) {
     WriteBytes(root / "data" / "_lvl_pc" / "mission.lvl", "");
     const fs::path exact = root / "data" / "_lvl_pc" / "mission.lvl";
-    EXPECT_EQ(fs::path(GamePath(exact.string())), exact);
+    EXPECT_EQ(fs::path(installer::platform::GamePath(exact.string())), exact);
 }
 
 } // namespace

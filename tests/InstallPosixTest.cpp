@@ -56,14 +56,10 @@ std::string Quoted(const std::string& text) {
 int CodeInChild(const std::function<void()>& run) {
     const pid_t child = ::fork();
     if (child == 0) {
-        try {
-            run();
-        } catch (const installer::IoError& error) {
-            ::_exit(error.code() & 0xff);
-        } catch (...) {
-            ::_exit(250);
-        }
-        ::_exit(0);
+        int code = 0;
+        if (ErrorOf(run, &code).empty())
+            ::_exit(0);
+        ::_exit(code != 0 ? code & 0xff : 250);
     }
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
@@ -84,7 +80,7 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
     return names;
 }
 
-class PosixInstall : public HomeAndGame {
+class MissionInstallPosix : public HomeAndGame {
   protected:
     void SetUp() override {
         HomeAndGame::SetUp();
@@ -103,7 +99,7 @@ class PosixInstall : public HomeAndGame {
     RecordingBar bar;
 };
 
-TEST_F(PosixInstall, FifosDevicesAndFoldersAreNamedAndNeverRead) {
+TEST_F(MissionInstallPosix, FifosDevicesAndFoldersAreNamedAndNeverRead) {
     WriteBytes(gameFile(), oldGameBytes);
     const struct {
         const char* kind;
@@ -151,7 +147,7 @@ TEST_F(PosixInstall, FifosDevicesAndFoldersAreNamedAndNeverRead) {
 // What only POSIX can put at the kept original's name: it stays, in whatever case it is
 // spelled, and Make and Restore stop before anything changes, whether there is a default copy
 // or not.
-TEST_F(PosixInstall, NoWholeKeptOriginalInAnyCaseStopsBothAndStays) {
+TEST_F(MissionInstallPosix, NoWholeKeptOriginalInAnyCaseStopsBothAndStays) {
     const fs::path kept = levelDir() / "mission.lvl.before-tamarvell";
     const fs::path shortFile = root / "elsewhere" / "short.lvl";
     WriteBytes(shortFile, "short");
@@ -203,7 +199,7 @@ TEST_F(PosixInstall, NoWholeKeptOriginalInAnyCaseStopsBothAndStays) {
 
 // A link to a whole file elsewhere, or a whole file spelled in another case, is the kept
 // original: never replaced, and what Restore brings back without a default copy.
-TEST_F(PosixInstall, AWholeKeptOriginalThroughALinkOrInAnotherCaseCounts) {
+TEST_F(MissionInstallPosix, AWholeKeptOriginalThroughALinkOrInAnotherCaseCounts) {
     const fs::path elsewhere = root / "elsewhere" / "mission.lvl";
     const struct {
         const char* name;
@@ -236,7 +232,7 @@ TEST_F(PosixInstall, AWholeKeptOriginalThroughALinkOrInAnotherCaseCounts) {
 
 // A game file that is a link to nothing is no mission file: the link itself gives way to the
 // installed file, its target is not made, and there is nothing to keep.
-TEST_F(PosixInstall, AGameFileLinkedToNothingIsReplacedWithNothingKept) {
+TEST_F(MissionInstallPosix, AGameFileLinkedToNothingIsReplacedWithNothingKept) {
     const fs::path target = root / "gone" / "mission.lvl";
     for (bool make : {true, false}) {
         SCOPED_TRACE(make ? "Make" : "Restore");
@@ -253,7 +249,7 @@ TEST_F(PosixInstall, AGameFileLinkedToNothingIsReplacedWithNothingKept) {
 
 // Two Tamarvell windows from one folder: one Make is held between its patch and its install
 // while the other patches the template with another map and installs it.
-TEST_F(PosixInstall, TwoMakesAtOnceEachInstallTheirOwnRecord) {
+TEST_F(MissionInstallPosix, TwoMakesAtOnceEachInstallTheirOwnRecord) {
     const fs::path otherGame = root / "other" / "BattlefrontII.exe";
     WriteBytes(otherGame, "MZ stand-in");
     const fs::path otherLevel = otherGame.parent_path() / "data" / "_lvl_pc";
@@ -297,7 +293,7 @@ TEST_F(PosixInstall, TwoMakesAtOnceEachInstallTheirOwnRecord) {
 }
 
 // A file size limit makes the write fail (EFBIG) instead of killing the process.
-TEST_F(PosixInstall, AFileSizeLimitIsDiskFullAndLeavesEverythingAsItWas) {
+TEST_F(MissionInstallPosix, AFileSizeLimitIsDiskFullAndLeavesEverythingAsItWas) {
     const struct {
         const char* name;
         bool make;
@@ -355,7 +351,7 @@ class SmallDisk {
     bool mounted_ = false;
 };
 
-TEST_F(PosixInstall, ARealFullDiskIsDiskFullAndLeavesEverythingAsItWas) {
+TEST_F(MissionInstallPosix, ARealFullDiskIsDiskFullAndLeavesEverythingAsItWas) {
     // The game file is about 1 MiB: room for it and less than one more copy, or for none.
     const struct {
         const char* name;
@@ -404,7 +400,7 @@ std::string ReadFast(const fs::path& path) {
 
 // A child runs Make and Restore over and over on a large template and is killed at random
 // moments: every kill leaves a whole file, old or new, and the next run cleans up.
-void PosixInstall::KillTrial(const fs::path& exe) {
+void MissionInstallPosix::KillTrial(const fs::path& exe) {
     constexpr std::size_t kSize = 16u << 20;
     templateBytes = Filler(kSize, 11);
     defaultBytes = Filler(kSize, 12);
@@ -421,9 +417,9 @@ void PosixInstall::KillTrial(const fs::path& exe) {
     installer::ChooseGame(exe.string());
 
     std::mt19937 random(std::random_device{}());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    // Bounded by kills, not by time: a slow disk or a loaded machine only makes it take longer.
     int kills = 0, duringCopy = 0;
-    while (std::chrono::steady_clock::now() < end && duringCopy < 40) {
+    while (kills < 200 && duringCopy < 40) {
         // Now and then a game that was never replaced, so that keeping is killed too.
         if (kills % 4 == 0) {
             // Removed first: the FAT driver cannot truncate a file.
@@ -480,12 +476,12 @@ void PosixInstall::KillTrial(const fs::path& exe) {
     EXPECT_GE(duringCopy, 20) << "too few kills landed during a copy to prove anything";
 }
 
-TEST_F(PosixInstall, AKillAtAnyMomentLeavesAWholeGameFile) {
+TEST_F(MissionInstallPosix, AKillAtAnyMomentLeavesAWholeGameFile) {
     KillTrial(root / "game" / "BattlefrontII.exe");
 }
 
 // The same where keeping has neither hard links nor a rename that never replaces.
-TEST_F(PosixInstall, AKillAtAnyMomentOnAFatDiskLeavesWholeFiles) {
+TEST_F(MissionInstallPosix, AKillAtAnyMomentOnAFatDiskLeavesWholeFiles) {
     FuseDisk fuse(root / "disk", FuseSystem::Fat, 128);
     ASSERT_TRUE(fuse.mounted()) << fuse.failure();
     WriteBytes(root / "disk" / "BattlefrontII.exe", "MZ stand-in");

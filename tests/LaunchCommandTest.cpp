@@ -2,6 +2,7 @@
 // copies' kinds against what is installed.
 
 #include "installer/LaunchCommand.h"
+#include "TestFiles.h"
 #include "installer/IoError.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ using installer::SteamClient;
 using installer::TFoundCopy;
 using installer::platform::TLaunchCommand;
 using installer::platform::TLaunchFacts;
+using tamarvell::test::ErrorOf;
 using File = TLaunchFacts::File;
 
 constexpr const char* kSteam = "/usr/bin/steam";
@@ -169,13 +171,8 @@ TEST(LaunchCommand, EachCopyByWhatIsInstalled) {
         SCOPED_TRACE(row.label);
         const TLaunchFacts facts = FactsOf(row.copy, row.file, row.installed);
         if (row.argv.empty()) {
-            try {
-                installer::LaunchCommandOf(FoundCopyOf(row.copy), facts);
-                ADD_FAILURE() << "a command was chosen";
-            } catch (const installer::InstallError& error) {
-                EXPECT_EQ(std::string(error.what()),
-                          "Tamarvell could not start \"" + row.copy.path + "\": " + row.error);
-            }
+            EXPECT_EQ(ErrorOf([&] { installer::LaunchCommandOf(FoundCopyOf(row.copy), facts); }),
+                      "Tamarvell could not start \"" + row.copy.path + "\": " + row.error);
             continue;
         }
         const TLaunchCommand command = installer::LaunchCommandOf(FoundCopyOf(row.copy), facts);
@@ -192,13 +189,9 @@ TEST(LaunchCommand, TheErrorNamesTheExecutableAsTheUserGaveIt) {
         FactsOf({CopySource::Chosen, SteamClient::Unknown,
                  "/home/player/SteamApps/common/SWBF2/GameData/BattlefrontII.exe"},
                 File::WindowsProgram, {false, false, false, false, true});
-    try {
-        installer::LaunchCommandOf(typed, facts);
-        ADD_FAILURE() << "a command was chosen";
-    } catch (const installer::InstallError& error) {
-        EXPECT_EQ(std::string(error.what()), "Tamarvell could not start \"" + typed.executable +
-                                                 "\": neither Steam nor xdg-open is installed");
-    }
+    EXPECT_EQ(ErrorOf([&] { installer::LaunchCommandOf(typed, facts); }),
+              "Tamarvell could not start \"" + typed.executable +
+                  "\": neither Steam nor xdg-open is installed");
 }
 
 TEST(LaunchCommand, OnWindowsTheShellStartsEveryCopyInItsFolder) {
@@ -209,7 +202,9 @@ TEST(LaunchCommand, OnWindowsTheShellStartsEveryCopyInItsFolder) {
     // Nothing else is asked of the system there: whatever the facts would say, the shell starts it.
     facts.file = File::Missing;
     for (const Copy& copy : {Copy{CopySource::Chosen, SteamClient::Unknown, facts.path},
-                             Copy{CopySource::Steam, SteamClient::Native, facts.path}}) {
+                             Copy{CopySource::Steam, SteamClient::Native, facts.path},
+                             Copy{CopySource::Gog, SteamClient::Unknown, facts.path},
+                             Copy{CopySource::Disc, SteamClient::Unknown, facts.path}}) {
         const TLaunchCommand command = installer::LaunchCommandOf(FoundCopyOf(copy), facts);
         EXPECT_EQ(command.argv, std::vector<std::string>{facts.path});
         EXPECT_EQ(command.folder, facts.folder);

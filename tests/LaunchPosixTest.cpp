@@ -31,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using installer::SteamClient;
+using tamarvell::test::ErrorOf;
 using tamarvell::test::ScopedEnvironment;
 
 // Starts executable as Launch starts a copy that steam lists (Unknown: one chosen by hand).
@@ -77,11 +78,10 @@ struct Record {
     unsigned long long ignoredSignals = 0;
 };
 
-class LaunchTest : public ::testing::Test {
+class LaunchPosix : public tamarvell::test::ScratchFolder {
   protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("tamarvell-launch-" + std::to_string(std::random_device{}()));
+        ScratchFolder::SetUp();
         fs::create_directories(root / "bin");
         fs::create_directories(root / "records");
         previousPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -96,8 +96,7 @@ class LaunchTest : public ::testing::Test {
     void TearDown() override {
         environment_.clear();
         ::setenv("PATH", previousPath_.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        ScratchFolder::TearDown();
     }
 
     // A shell script that records how it was started under records/<name>, written
@@ -165,14 +164,12 @@ class LaunchTest : public ::testing::Test {
         EXPECT_NE(record.session, ::getsid(0)) << "the game shares Tamarvell's session";
     }
 
-    fs::path root;
-
   private:
     std::string previousPath_;
     std::deque<ScopedEnvironment> environment_;
 };
 
-TEST_F(LaunchTest, NativeProgramStartsItselfInItsFolder) {
+TEST_F(LaunchPosix, NativeProgramStartsItselfInItsFolder) {
     const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
     WriteStandIn(game, "game");
 
@@ -186,7 +183,7 @@ TEST_F(LaunchTest, NativeProgramStartsItselfInItsFolder) {
     ExpectNoChildLeft();
 }
 
-TEST_F(LaunchTest, WindowsProgramStartsUnderWineWithItsPath) {
+TEST_F(LaunchPosix, WindowsProgramStartsUnderWineWithItsPath) {
     StandInOnPath("wine");
     const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
     WriteFile(game, std::string("MZ\x90\0\3\0\0\0", 8), kPlain);
@@ -201,7 +198,7 @@ TEST_F(LaunchTest, WindowsProgramStartsUnderWineWithItsPath) {
     ExpectNoChildLeft();
 }
 
-TEST_F(LaunchTest, ACommandsEnvironmentAdditionsReachTheGameAlone) {
+TEST_F(LaunchPosix, ACommandsEnvironmentAdditionsReachTheGameAlone) {
     const fs::path game = root / "Games" / "GameData" / "BattlefrontII.exe";
     WriteStandIn(game, "game");
     const ScopedEnvironment ours("WINEPREFIX", "/ours");
@@ -231,7 +228,7 @@ TEST_F(LaunchTest, ACommandsEnvironmentAdditionsReachTheGameAlone) {
     EXPECT_STREQ(std::getenv("WINEPREFIX"), "/ours");
 }
 
-TEST_F(LaunchTest, SteamCopyIsStartedBySteamOrElseThroughXdgOpen) {
+TEST_F(LaunchPosix, SteamCopyIsStartedBySteamOrElseThroughXdgOpen) {
     // The Steam library's folder is matched without regard to case or separator.
     const fs::path folder = root / "Steam" / "SteamApps" / "Common" / "SWBF2" / "GameData";
     const std::string typed =
@@ -264,7 +261,7 @@ TEST_F(LaunchTest, SteamCopyIsStartedBySteamOrElseThroughXdgOpen) {
     }
 }
 
-TEST_F(LaunchTest, PathWithShellCharactersStartsExactlyThatFile) {
+TEST_F(LaunchPosix, PathWithShellCharactersStartsExactlyThatFile) {
     StandInOnPath("wine");
     const fs::path folder = root / "odd 'dir' \"x\"; cd ..";
     const std::string name = "Battlefront $(touch pwned); touch pwned2 `touch pwned3` & x.exe";
@@ -298,7 +295,7 @@ TEST_F(LaunchTest, PathWithShellCharactersStartsExactlyThatFile) {
             << "a shell ran: " << entry.path();
 }
 
-TEST_F(LaunchTest, NothingThatCanStartItIsAnErrorNamingTheFile) {
+TEST_F(LaunchPosix, NothingThatCanStartItIsAnErrorNamingTheFile) {
     const fs::path folder = root / "Games" / "GameData";
     struct Case {
         const char* label;
@@ -319,35 +316,21 @@ TEST_F(LaunchTest, NothingThatCanStartItIsAnErrorNamingTheFile) {
         const fs::path game = folder / (std::string(c.label) + ".exe");
         if (!c.contents.empty())
             WriteFile(game, c.contents, c.mode);
-        try {
-            StartGame(game.string(), nullptr);
-            ADD_FAILURE() << "nothing was reported";
-        } catch (const installer::InstallError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Tamarvell could not start \"" + game.string() + "\": " + c.expectedReason);
-        }
+        EXPECT_EQ(ErrorOf([&] { StartGame(game.string(), nullptr); }),
+                  "Tamarvell could not start \"" + game.string() + "\": " + c.expectedReason);
         ExpectNoChildLeft();
     }
 
     const fs::path steamGame = root / "steamapps" / "common" / "x" / "BattlefrontII.exe";
     WriteFile(steamGame, "MZ", kPlain);
-    try {
-        StartGame(steamGame.string(), nullptr);
-        ADD_FAILURE() << "nothing was reported";
-    } catch (const installer::InstallError& error) {
-        EXPECT_EQ(std::string(error.what()), "Tamarvell could not start \"" + steamGame.string() +
-                                                 "\": neither Steam nor xdg-open is installed");
-    }
-    try {
-        StartGame(folder.string(), nullptr);
-        ADD_FAILURE() << "a folder was started";
-    } catch (const installer::InstallError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Tamarvell could not start \"" + folder.string() + "\": it is not a file");
-    }
+    EXPECT_EQ(ErrorOf([&] { StartGame(steamGame.string(), nullptr); }),
+              "Tamarvell could not start \"" + steamGame.string() +
+                  "\": neither Steam nor xdg-open is installed");
+    EXPECT_EQ(ErrorOf([&] { StartGame(folder.string(), nullptr); }),
+              "Tamarvell could not start \"" + folder.string() + "\": it is not a file");
 }
 
-TEST_F(LaunchTest, GameStartsWithTheFileSizeSignalAtItsDefault) {
+TEST_F(LaunchPosix, GameStartsWithTheFileSizeSignalAtItsDefault) {
     // Tamarvell ignores it, so that a file size limit fails a write instead of ending it; the
     // game must not inherit that.
     struct sigaction previous = {};
@@ -368,7 +351,7 @@ TEST_F(LaunchTest, GameStartsWithTheFileSizeSignalAtItsDefault) {
     ExpectNoChildLeft();
 }
 
-TEST_F(LaunchTest, SteamCopyStartsThroughTheSteamThatIsThere) {
+TEST_F(LaunchPosix, SteamCopyStartsThroughTheSteamThatIsThere) {
     const fs::path folder = root / "SteamLibrary" / "steamapps" / "common" / "SWBF2" / "GameData";
     const fs::path game = folder / "BattlefrontII.exe";
     WriteFile(game, "MZ", kPlain);
@@ -435,14 +418,9 @@ TEST_F(LaunchTest, SteamCopyStartsThroughTheSteamThatIsThere) {
         }
 
         if (!c.started) {
-            try {
-                StartGame(game.string(), nullptr, c.client);
-                ADD_FAILURE() << "nothing was reported";
-            } catch (const installer::InstallError& error) {
-                EXPECT_EQ(std::string(error.what()),
-                          "Tamarvell could not start \"" + game.string() +
-                              "\": neither Steam nor xdg-open is installed");
-            }
+            EXPECT_EQ(ErrorOf([&] { StartGame(game.string(), nullptr, c.client); }),
+                      "Tamarvell could not start \"" + game.string() +
+                          "\": neither Steam nor xdg-open is installed");
             ExpectNoChildLeft();
             continue;
         }
@@ -459,7 +437,7 @@ TEST_F(LaunchTest, SteamCopyStartsThroughTheSteamThatIsThere) {
     }
 }
 
-TEST_F(LaunchTest, LaunchAsksTheLibraryListsWhichSteamItIs) {
+TEST_F(LaunchPosix, LaunchAsksTheLibraryListsWhichSteamItIs) {
     const tamarvell::test::SteamHome steam(root);
     fs::create_directories(root / "home" / ".local" / "share" / "flatpak" / "app" /
                            "com.valvesoftware.Steam" / "current" / "active");

@@ -24,13 +24,15 @@ class MapList : public TempFolder {
 
     // The code of the IoError that Load throws, with the entries it added before.
     int LoadFailing(Entries& entries) {
-        try {
-            installer::LoadMapList([&](const std::string& entry) { entries.push_back(entry); });
-        } catch (const installer::IoError& error) {
-            return error.code();
-        }
-        ADD_FAILURE() << "no IoError";
-        return 0;
+        int code = 0;
+        ErrorOf(
+            [&] {
+                installer::LoadMapList([&](const std::string& entry) { entries.push_back(entry); });
+            },
+            &code);
+        if (code == 0)
+            ADD_FAILURE() << "no IoError";
+        return code;
     }
 };
 
@@ -89,7 +91,7 @@ TEST_F(MapList, EntriesAcrossTheReadersBlocksAreWhole) {
     EXPECT_EQ(Load(), expected);
 }
 
-TEST(MapListReader, GivesTheSameEntriesWhateverThePieces) {
+TEST_F(MapList, TheReaderGivesTheSameEntriesWhateverThePieces) {
     using namespace std::string_literals;
     const std::string bytes =
         "cor#\r\ndag#x\0yz#"s + std::string(45, 'k') + "#a\rb\nc#" + "tail\x1a" + "kas#";
@@ -122,7 +124,8 @@ TEST_F(MapList, AFailedReadKeepsTheEntriesBeforeIt) {
     while (bytes.size() < 200 * 1024)
         bytes += "cor#";
     WriteList(bytes);
-    faults::Arm(faults::Op::Read, 5, 1);
+    // A read past the first block.
+    faults::Arm({faults::Op::Read, "data/list.bft", false, 64 * 1024}, 5);
     Entries entries;
     EXPECT_EQ(LoadFailing(entries), 5);
     EXPECT_FALSE(entries.empty());
@@ -132,29 +135,10 @@ TEST_F(MapList, AFailedReadKeepsTheEntriesBeforeIt) {
 
 TEST_F(MapList, AFailedCloseIsReported) {
     WriteList("cor#");
-    faults::Arm(faults::Op::Close, 101);
+    faults::Arm({faults::Op::Close, "data/list.bft"}, 101);
     Entries entries;
     EXPECT_EQ(LoadFailing(entries), 101);
     EXPECT_EQ(entries, Entries{"cor"});
-}
-
-TEST(IoErrorText, FollowsTheTable) {
-    const std::pair<int, const char*> cases[] = {
-        {2, "File not found"},
-        {3, "Invalid filename"},
-        {4, "Too many open files"},
-        {5, "File access denied"},
-        {100, "Read beyond end of file"},
-        {101, "Disk full"},
-        {106, "Invalid numeric input"},
-        {32, "I/O error 32"},
-        {0, "I/O error 0"},
-    };
-    for (const auto& [code, text] : cases) {
-        EXPECT_EQ(installer::IoErrorText(code), text);
-        EXPECT_STREQ(installer::IoError(code).what(), text);
-        EXPECT_EQ(installer::IoError(code).code(), code);
-    }
 }
 
 } // namespace

@@ -28,6 +28,7 @@ namespace {
 using installer::MissionPatchOffset;
 using installer::State;
 namespace faults = installer::platform::faults;
+using faults::Op;
 
 std::string RecordText(const char* entry) {
     const auto record = installer::RecordForEntry(entry);
@@ -54,7 +55,7 @@ std::vector<int> FullRun() {
     return positions;
 }
 
-class MakeAndRestore : public HomeAndGame {
+class MissionInstall : public HomeAndGame {
   protected:
     void Make(const char* entry) { installer::Make(std::string(entry), bar); }
     void Restore() { installer::Restore(bar); }
@@ -84,7 +85,7 @@ class MakeAndRestore : public HomeAndGame {
     RecordingBar bar;
 };
 
-TEST_F(MakeAndRestore, MakeWritesTheRecordAndInstallsTheTemplate) {
+TEST_F(MissionInstall, MakeWritesTheRecordAndInstallsTheTemplate) {
     WithOldGameFile();
     ChooseTheGame();
     Make("coruscant");
@@ -102,7 +103,7 @@ TEST_F(MakeAndRestore, MakeWritesTheRecordAndInstallsTheTemplate) {
     EXPECT_EQ(bar.positions, FullRun());
 }
 
-TEST_F(MakeAndRestore, ASecondMakeLeavesNoTraceOfTheFirst) {
+TEST_F(MissionInstall, ASecondMakeLeavesNoTraceOfTheFirst) {
     ChooseTheGame();
     Make("jabba's palace");
     EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "jab"));
@@ -111,7 +112,7 @@ TEST_F(MakeAndRestore, ASecondMakeLeavesNoTraceOfTheFirst) {
     EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "kas"));
 }
 
-TEST_F(MakeAndRestore, RestoreCopiesTheDefaultWithOrWithoutAGameFile) {
+TEST_F(MissionInstall, RestoreCopiesTheDefaultWithOrWithoutAGameFile) {
     ChooseTheGame();
     Restore();
     EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
@@ -128,7 +129,7 @@ TEST_F(MakeAndRestore, RestoreCopiesTheDefaultWithOrWithoutAGameFile) {
     EXPECT_EQ(ReadBytes(templateFile()), templateBytes);
 }
 
-TEST_F(MakeAndRestore, NothingHappensBeforeAGameIsChosen) {
+TEST_F(MissionInstall, NothingHappensBeforeAGameIsChosen) {
     WithOldGameFile();
     installer::ActivationReset();
     // The paths would all resolve; only the missing choice stops the work.
@@ -140,7 +141,7 @@ TEST_F(MakeAndRestore, NothingHappensBeforeAGameIsChosen) {
     ExpectGameUntouched(oldGameBytes);
 }
 
-TEST_F(MakeAndRestore, AReadOnlyGameFileStopsBothBeforeAnythingChanges) {
+TEST_F(MissionInstall, AReadOnlyGameFileStopsBothBeforeAnythingChanges) {
     WithOldGameFile();
     fs::permissions(gameFile(),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -154,7 +155,7 @@ TEST_F(MakeAndRestore, AReadOnlyGameFileStopsBothBeforeAnythingChanges) {
     ExpectGameUntouched(oldGameBytes);
 }
 
-TEST_F(MakeAndRestore, AnEntryWithoutAMissionIsRefusedBeforeAnythingChanges) {
+TEST_F(MissionInstall, AnEntryWithoutAMissionIsRefusedBeforeAnythingChanges) {
     WithOldGameFile();
     ChooseTheGame();
     const struct {
@@ -175,7 +176,7 @@ TEST_F(MakeAndRestore, AnEntryWithoutAMissionIsRefusedBeforeAnythingChanges) {
     }
 }
 
-TEST_F(MakeAndRestore, MissingSourcesHaveTheirCodesAndLeaveTheGameFile) {
+TEST_F(MissionInstall, MissingSourcesHaveTheirCodesAndLeaveTheGameFile) {
     WithOldGameFile();
     ChooseTheGame();
     fs::remove(templateFile());
@@ -191,7 +192,7 @@ TEST_F(MakeAndRestore, MissingSourcesHaveTheirCodesAndLeaveTheGameFile) {
     ExpectGameUntouched(oldGameBytes);
 }
 
-TEST_F(MakeAndRestore, AMissingLevelFolderStopsBeforeTheTemplateChanges) {
+TEST_F(MissionInstall, AMissingLevelFolderStopsBeforeTheTemplateChanges) {
     fs::remove_all(root / "game" / "data");
     ChooseTheGame();
     int code = 0;
@@ -202,7 +203,7 @@ TEST_F(MakeAndRestore, AMissingLevelFolderStopsBeforeTheTemplateChanges) {
     EXPECT_EQ(ReadBytes(templateFile()), templateBytes);
 }
 
-TEST_F(MakeAndRestore, AShortTemplateIsNamedAndNotWritten) {
+TEST_F(MissionInstall, AShortTemplateIsNamedAndNotWritten) {
     WithOldGameFile();
     const std::string shortTemplate = templateBytes.substr(0, MissionPatchOffset + 25);
     WriteBytes(templateFile(), shortTemplate);
@@ -214,7 +215,7 @@ TEST_F(MakeAndRestore, AShortTemplateIsNamedAndNotWritten) {
     ExpectGameUntouched(oldGameBytes);
 }
 
-TEST_F(MakeAndRestore, AnUnknownHomeNeverBecomesTheRoot) {
+TEST_F(MissionInstall, AnUnknownHomeNeverBecomesTheRoot) {
     WithOldGameFile();
     ChooseTheGame();
     State().HomeDir.clear();
@@ -225,10 +226,23 @@ TEST_F(MakeAndRestore, AnUnknownHomeNeverBecomesTheRoot) {
     ExpectGameUntouched(oldGameBytes);
 }
 
+// The sites of the faults, by the ends of their files' paths.
+constexpr const char* kTemplateSite = "new/mission.lvl";
+constexpr const char* kDefaultSite = "old/mission.lvl";
+constexpr const char* kGameSite = "_lvl_pc/mission.lvl";
+constexpr const char* kKeptSite = "mission.lvl.before-tamarvell";
+
+faults::Site At(faults::Op op, const char* file) {
+    return {op, file};
+}
+// On the temporary file that is to replace file.
+faults::Site TempOf(faults::Op op, const char* file) {
+    return {op, file, true};
+}
+
 struct FaultCase {
     const char* name;
-    faults::Op op;
-    int skip; // calls of op that succeed before the failing one
+    faults::Site site;
     bool make;
     std::vector<int> bar = {50}; // the positions the bar took before the failure
 };
@@ -237,18 +251,20 @@ void PrintTo(const FaultCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class InjectedFault : public MakeAndRestore, public ::testing::WithParamInterface<FaultCase> {};
+class InjectedFault : public MissionInstall, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(InjectedFault, ShowsItsCodeAndLeavesTheGameFileAsItWas) {
     const FaultCase& c = GetParam();
     for (bool gameFileBefore : {true, false}) {
+        // Faults after keeping leave a kept original: each round starts without one.
+        fs::remove(keptFile());
         if (gameFileBefore)
             WithOldGameFile();
         else
             fs::remove(gameFile());
         ChooseTheGame();
         bar.positions.clear();
-        faults::Arm(c.op, 101, c.skip);
+        faults::Arm(c.site, 101);
         int code = 0;
         const std::string error = ErrorOf([&] { c.make ? Make("kas") : Restore(); }, &code);
         EXPECT_EQ(error, "Disk full");
@@ -259,33 +275,32 @@ TEST_P(InjectedFault, ShowsItsCodeAndLeavesTheGameFileAsItWas) {
     }
 }
 
-// Make opens the template twice (patch, copy); Restore opens the default copy once. Where the
-// game file exists, the faults land in keeping it, which comes first.
+// Each case with and without a game file; where there is one, it is kept first.
 INSTANTIATE_TEST_SUITE_P(
-    EveryStep, InjectedFault,
-    ::testing::Values(FaultCase{"MakeOpenTemplate", faults::Op::Open, 0, true},
-                      FaultCase{"MakeTemplateSize", faults::Op::Size, 0, true},
-                      FaultCase{"MakeSeek", faults::Op::Seek, 0, true},
-                      FaultCase{"MakeWrite", faults::Op::Write, 0, true},
-                      FaultCase{"MakeCloseTemplate", faults::Op::Close, 0, true},
-                      FaultCase{"MakeOpenCopySource", faults::Op::Open, 1, true},
-                      FaultCase{"MakeCreateTemp", faults::Op::CreateTemp, 0, true},
-                      FaultCase{"MakeReadSource", faults::Op::Read, 0, true},
-                      FaultCase{"MakeCopyData", faults::Op::CopyData, 1, true},
-                      FaultCase{"MakeFlush", faults::Op::Flush, 0, true},
-                      FaultCase{"MakeCloseTemp", faults::Op::Close, 2, true},
-                      FaultCase{"MakeRename", faults::Op::Rename, 0, true},
+    MissionInstall, InjectedFault,
+    ::testing::Values(FaultCase{"MakeOpenTemplate", At(Op::OpenToWrite, kTemplateSite), true},
+                      FaultCase{"MakeTemplateSize", At(Op::Size, kTemplateSite), true},
+                      FaultCase{"MakeSeek", At(Op::Seek, kTemplateSite), true},
+                      FaultCase{"MakeWrite", At(Op::Write, kTemplateSite), true},
+                      FaultCase{"MakeCloseTemplate", At(Op::Close, kTemplateSite), true},
+                      FaultCase{"MakeOpenCopySource", At(Op::Open, kTemplateSite), true},
+                      FaultCase{"MakeCreateTemp", TempOf(Op::CreateTemp, kGameSite), true},
+                      FaultCase{"MakeReadSource", At(Op::Read, kTemplateSite), true},
+                      FaultCase{"MakeCopyData", TempOf(Op::CopyData, kGameSite), true},
+                      FaultCase{"MakeFlush", TempOf(Op::Flush, kGameSite), true},
+                      FaultCase{"MakeCloseTemp", TempOf(Op::Close, kGameSite), true},
+                      FaultCase{"MakeRename", TempOf(Op::Rename, kGameSite), true},
                       // Restore checks its source before the bar moves.
-                      FaultCase{"RestoreOpenDefault", faults::Op::Open, 0, false, {}},
-                      FaultCase{"RestoreDefaultSize", faults::Op::Size, 0, false, {}},
-                      FaultCase{"RestoreCreateTemp", faults::Op::CreateTemp, 0, false},
-                      FaultCase{"RestoreReadSource", faults::Op::Read, 0, false},
-                      FaultCase{"RestoreFlush", faults::Op::Flush, 0, false},
-                      FaultCase{"RestoreCloseTemp", faults::Op::Close, 1, false},
-                      FaultCase{"RestoreRename", faults::Op::Rename, 0, false}),
+                      FaultCase{"RestoreOpenDefault", At(Op::Open, kDefaultSite), false, {}},
+                      FaultCase{"RestoreDefaultSize", At(Op::Size, kDefaultSite), false, {}},
+                      FaultCase{"RestoreCreateTemp", TempOf(Op::CreateTemp, kGameSite), false},
+                      FaultCase{"RestoreReadSource", At(Op::Read, kDefaultSite), false},
+                      FaultCase{"RestoreFlush", TempOf(Op::Flush, kGameSite), false},
+                      FaultCase{"RestoreCloseTemp", TempOf(Op::Close, kGameSite), false},
+                      FaultCase{"RestoreRename", TempOf(Op::Rename, kGameSite), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MakeAndRestore, TheFirstReplacementKeepsTheGameFileAndNothingChangesItAfterwards) {
+TEST_F(MissionInstall, TheFirstReplacementKeepsTheGameFileAndNothingChangesItAfterwards) {
     WithOldGameFile();
     ChooseTheGame();
     Make("kashyyyk");
@@ -306,7 +321,7 @@ TEST_F(MakeAndRestore, TheFirstReplacementKeepsTheGameFileAndNothingChangesItAft
 
 // The step that makes the kept original never replaces one that appeared meanwhile (a second
 // Tamarvell, the player), whatever it is.
-TEST_F(MakeAndRestore, KeepingNeverReplacesWhatIsThere) {
+TEST_F(MissionInstall, KeepingNeverReplacesWhatIsThere) {
     WithOldGameFile();
     EXPECT_TRUE(installer::platform::CopyUnlessPresent(gameFile().string(), keptFile().string()));
     EXPECT_EQ(ReadBytes(keptFile()), oldGameBytes);
@@ -326,7 +341,7 @@ TEST_F(MakeAndRestore, KeepingNeverReplacesWhatIsThere) {
 // Anything but a whole mission file at the kept original's name is the player's: it stays, and
 // Make and Restore stop before anything changes, with or without a default copy, so that the
 // game file is never replaced unkept.
-TEST_F(MakeAndRestore, WhatIsNoWholeKeptOriginalStopsBothAndStays) {
+TEST_F(MissionInstall, WhatIsNoWholeKeptOriginalStopsBothAndStays) {
     const std::string shortBytes = oldGameBytes.substr(0, MissionPatchOffset + 25);
     const struct {
         const char* name;
@@ -376,7 +391,7 @@ TEST_F(MakeAndRestore, WhatIsNoWholeKeptOriginalStopsBothAndStays) {
     }
 }
 
-TEST_F(MakeAndRestore, AGameFolderWithoutAMissionFileGetsNoKeptOriginal) {
+TEST_F(MissionInstall, AGameFolderWithoutAMissionFileGetsNoKeptOriginal) {
     ChooseTheGame();
     Make("kashyyyk");
     EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
@@ -386,7 +401,7 @@ TEST_F(MakeAndRestore, AGameFolderWithoutAMissionFileGetsNoKeptOriginal) {
     EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
 }
 
-TEST_F(MakeAndRestore, WithoutADefaultCopyRestoreBringsTheGamesOwnFileBack) {
+TEST_F(MissionInstall, WithoutADefaultCopyRestoreBringsTheGamesOwnFileBack) {
     const struct {
         const char* name;
         fs::path remove;
@@ -423,7 +438,7 @@ TEST_F(MakeAndRestore, WithoutADefaultCopyRestoreBringsTheGamesOwnFileBack) {
     }
 }
 
-TEST_F(MakeAndRestore, RestoreRefusesAShortSourceBeforeAnythingChanges) {
+TEST_F(MissionInstall, RestoreRefusesAShortSourceBeforeAnythingChanges) {
     const std::string shortBytes = defaultBytes.substr(0, MissionPatchOffset + 25);
     const struct {
         const char* name;
@@ -465,7 +480,7 @@ TEST_F(MakeAndRestore, RestoreRefusesAShortSourceBeforeAnythingChanges) {
     }
 }
 
-TEST_F(MakeAndRestore, AFolderWhereTheGameFileShouldBeIsAccessDenied) {
+TEST_F(MissionInstall, AFolderWhereTheGameFileShouldBeIsAccessDenied) {
     fs::create_directories(gameFile());
     ChooseTheGame();
     int code = 0;
@@ -522,7 +537,7 @@ class HeldFile {
     bool held_ = false;
 };
 
-TEST_F(MakeAndRestore, LeftoversOfAKilledRunGoButNothingElse) {
+TEST_F(MissionInstall, LeftoversOfAKilledRunGoButNothingElse) {
     WithOldGameFile();
     ChooseTheGame();
     for (bool make : {true, false}) {
@@ -550,8 +565,7 @@ TEST_F(MakeAndRestore, LeftoversOfAKilledRunGoButNothingElse) {
 
 struct KeepFaultCase {
     const char* name;
-    faults::Op op;
-    int skip;
+    faults::Site site;
     bool make;
     bool kept; // the fault comes after keeping: the kept original is whole
 };
@@ -560,14 +574,14 @@ void PrintTo(const KeepFaultCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class FaultAroundKeeping : public MakeAndRestore,
+class FaultAroundKeeping : public MissionInstall,
                            public ::testing::WithParamInterface<KeepFaultCase> {};
 
 TEST_P(FaultAroundKeeping, LeavesTheGameFileAndAKeptOriginalOnlyWhole) {
     const KeepFaultCase& c = GetParam();
     WithOldGameFile();
     ChooseTheGame();
-    faults::Arm(c.op, 101, c.skip);
+    faults::Arm(c.site, 101);
     int code = 0;
     EXPECT_EQ(ErrorOf([&] { c.make ? Make("kas") : Restore(); }, &code), "Disk full");
     EXPECT_EQ(code, 101);
@@ -581,27 +595,26 @@ TEST_P(FaultAroundKeeping, LeavesTheGameFileAndAKeptOriginalOnlyWhole) {
     }
 }
 
-// Make: the template is opened, then the copy source, then the game file to keep it; closed:
-// the template, the game file, the kept copy, then the install's source and temporary file.
 INSTANTIATE_TEST_SUITE_P(
-    EveryStep, FaultAroundKeeping,
-    ::testing::Values(KeepFaultCase{"MakeOpenGameFile", faults::Op::Open, 2, true, false},
-                      KeepFaultCase{"MakeKeepTemp", faults::Op::CreateTemp, 0, true, false},
-                      KeepFaultCase{"MakeKeepRead", faults::Op::Read, 0, true, false},
-                      KeepFaultCase{"MakeKeepCopy", faults::Op::CopyData, 0, true, false},
-                      KeepFaultCase{"MakeKeepCloseSource", faults::Op::Close, 1, true, false},
-                      KeepFaultCase{"MakeKeepFlush", faults::Op::Flush, 0, true, false},
-                      KeepFaultCase{"MakeKeepCloseTemp", faults::Op::Close, 2, true, false},
-                      KeepFaultCase{"MakeKeepRename", faults::Op::Rename, 0, true, false},
-                      KeepFaultCase{"MakeInstallTemp", faults::Op::CreateTemp, 1, true, true},
-                      KeepFaultCase{"MakeInstallFlush", faults::Op::Flush, 1, true, true},
-                      KeepFaultCase{"MakeInstallCloseTemp", faults::Op::Close, 4, true, true},
-                      KeepFaultCase{"MakeInstallRename", faults::Op::Rename, 1, true, true},
-                      KeepFaultCase{"RestoreOpenGameFile", faults::Op::Open, 1, false, false},
-                      KeepFaultCase{"RestoreKeepTemp", faults::Op::CreateTemp, 0, false, false},
-                      KeepFaultCase{"RestoreKeepRename", faults::Op::Rename, 0, false, false},
-                      KeepFaultCase{"RestoreInstallTemp", faults::Op::CreateTemp, 1, false, true},
-                      KeepFaultCase{"RestoreInstallRename", faults::Op::Rename, 1, false, true}),
+    MissionInstall, FaultAroundKeeping,
+    ::testing::Values(
+        KeepFaultCase{"MakeOpenGameFile", At(Op::Open, kGameSite), true, false},
+        KeepFaultCase{"MakeKeepTemp", TempOf(Op::CreateTemp, kKeptSite), true, false},
+        KeepFaultCase{"MakeKeepRead", At(Op::Read, kGameSite), true, false},
+        KeepFaultCase{"MakeKeepCopy", TempOf(Op::CopyData, kKeptSite), true, false},
+        KeepFaultCase{"MakeKeepCloseSource", At(Op::Close, kGameSite), true, false},
+        KeepFaultCase{"MakeKeepFlush", TempOf(Op::Flush, kKeptSite), true, false},
+        KeepFaultCase{"MakeKeepCloseTemp", TempOf(Op::Close, kKeptSite), true, false},
+        KeepFaultCase{"MakeKeepRename", TempOf(Op::Rename, kKeptSite), true, false},
+        KeepFaultCase{"MakeInstallTemp", TempOf(Op::CreateTemp, kGameSite), true, true},
+        KeepFaultCase{"MakeInstallFlush", TempOf(Op::Flush, kGameSite), true, true},
+        KeepFaultCase{"MakeInstallCloseTemp", TempOf(Op::Close, kGameSite), true, true},
+        KeepFaultCase{"MakeInstallRename", TempOf(Op::Rename, kGameSite), true, true},
+        KeepFaultCase{"RestoreOpenGameFile", At(Op::Open, kGameSite), false, false},
+        KeepFaultCase{"RestoreKeepTemp", TempOf(Op::CreateTemp, kKeptSite), false, false},
+        KeepFaultCase{"RestoreKeepRename", TempOf(Op::Rename, kKeptSite), false, false},
+        KeepFaultCase{"RestoreInstallTemp", TempOf(Op::CreateTemp, kGameSite), false, true},
+        KeepFaultCase{"RestoreInstallRename", TempOf(Op::Rename, kGameSite), false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -28,14 +28,10 @@ int CodeAsUnprivileged(const std::function<void()>& run) {
         if (::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             ::_exit(kCannotDrop);
-        try {
-            run();
-        } catch (const installer::IoError& error) {
-            ::_exit(error.code() & 0xff);
-        } catch (...) {
-            ::_exit(kOtherError);
-        }
-        ::_exit(kNoError);
+        int code = 0;
+        if (ErrorOf(run, &code).empty())
+            ::_exit(kNoError);
+        ::_exit(code != 0 ? code & 0xff : kOtherError);
     }
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
@@ -44,7 +40,7 @@ int CodeAsUnprivileged(const std::function<void()>& run) {
     return WEXITSTATUS(status);
 }
 
-class Unprivileged : public HomeAndGame {
+class MissionInstallUnprivileged : public HomeAndGame {
   protected:
     void SetUp() override {
         HomeAndGame::SetUp();
@@ -70,20 +66,20 @@ class Unprivileged : public HomeAndGame {
     RecordingBar bar;
 };
 
-TEST_F(Unprivileged, AnUnreadableTemplateIsAccessDenied) {
+TEST_F(MissionInstallUnprivileged, AnUnreadableTemplateIsAccessDenied) {
     fs::permissions(templateFile(), fs::perms::none);
     EXPECT_EQ(CodeAsUnprivileged([&] { installer::Make(std::string("kas"), bar); }), 5);
     fs::permissions(templateFile(), fs::perms::owner_read);
     ExpectNothingChanged();
 }
 
-TEST_F(Unprivileged, AnUnreadableDefaultCopyIsAccessDenied) {
+TEST_F(MissionInstallUnprivileged, AnUnreadableDefaultCopyIsAccessDenied) {
     fs::permissions(defaultFile(), fs::perms::none);
     EXPECT_EQ(CodeAsUnprivileged([&] { installer::Restore(bar); }), 5);
     ExpectNothingChanged();
 }
 
-TEST_F(Unprivileged, ALevelFolderThatMayNotBeWrittenStopsBeforeAnythingChanges) {
+TEST_F(MissionInstallUnprivileged, ALevelFolderThatMayNotBeWrittenStopsBeforeAnythingChanges) {
     fs::permissions(levelDir(), fs::perms::owner_all | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read |
                                     fs::perms::others_exec);
@@ -92,7 +88,7 @@ TEST_F(Unprivileged, ALevelFolderThatMayNotBeWrittenStopsBeforeAnythingChanges) 
     ExpectNothingChanged();
 }
 
-TEST_F(Unprivileged, TheChildReallyHasGivenUpRoot) {
+TEST_F(MissionInstallUnprivileged, TheChildReallyHasGivenUpRoot) {
     // Without this, every case above could pass for the wrong reason.
     EXPECT_EQ(CodeAsUnprivileged([] {
                   if (::geteuid() == 0)

@@ -11,14 +11,18 @@
 namespace tamarvell::test {
 namespace {
 
-using installer::State;
+// The installer's state, read and changed through installer::State().
+class State : public HomeAndGame {
+  protected:
+    RecordingBar bar;
+};
 
 struct LevelCase {
     const char* executable;
     const char* levelDir;
 };
 
-TEST(LevelFolder, IsTheExecutablesFolderPlusTheLevelFolder) {
+TEST_F(State, LevelFolderIsTheExecutablesFolderPlusTheLevelFolder) {
     const LevelCase cases[] = {
         {"D:\\Games\\GameData\\BattlefrontII.exe", "D:\\Games\\GameData\\data\\_lvl_pc\\"},
         // A name longer than "BattlefrontII.exe" goes whole, not just its first 17 characters.
@@ -35,17 +39,17 @@ TEST(LevelFolder, IsTheExecutablesFolderPlusTheLevelFolder) {
         EXPECT_EQ(installer::LevelFolderOf(c.executable), c.levelDir) << c.executable;
 }
 
-TEST_F(TempFolder, StartsEmptyAndTheResetReadsTheWorkingDirectory) {
-    EXPECT_FALSE(State().GameChosen);
-    EXPECT_EQ(State().LevelDir, "");
-    EXPECT_EQ(State().HomeDir, "");
+TEST_F(State, StartsEmptyAndTheResetReadsTheWorkingDirectory) {
+    EXPECT_FALSE(installer::State().GameChosen);
+    EXPECT_EQ(installer::State().LevelDir, "");
+    EXPECT_EQ(installer::State().HomeDir, "");
 
-    State().LevelDir = "left over";
+    installer::State().LevelDir = "left over";
     installer::ActivationReset();
-    EXPECT_FALSE(State().GameChosen);
-    EXPECT_EQ(State().LevelDir, "");
-    EXPECT_EQ(fs::path(State().HomeDir), fs::current_path());
-    EXPECT_EQ(fs::path(State().HomeDir), root);
+    EXPECT_FALSE(installer::State().GameChosen);
+    EXPECT_EQ(installer::State().LevelDir, "");
+    EXPECT_EQ(fs::path(installer::State().HomeDir), fs::current_path());
+    EXPECT_EQ(fs::path(installer::State().HomeDir), root);
 }
 
 #ifdef _WIN32
@@ -54,37 +58,25 @@ constexpr bool kPosix = false;
 constexpr bool kPosix = true;
 #endif
 
-TEST_F(TempFolder, ChoosingAgainReplacesTheLevelFolderAndKeepsHome) {
+TEST_F(State, ChoosingAgainReplacesTheLevelFolderAndKeepsHome) {
     installer::ActivationReset();
-    const std::string home = State().HomeDir;
+    const std::string home = installer::State().HomeDir;
     // Each system's own spelling: POSIX refuses a backslash in a chosen path.
     installer::ChooseGame(kPosix ? "/First/BattlefrontII.exe" : "C:\\First\\BattlefrontII.exe");
-    EXPECT_TRUE(State().GameChosen);
+    EXPECT_TRUE(installer::State().GameChosen);
     installer::ChooseGame(kPosix ? "/Second/BattlefrontII.exe" : "E:\\Second\\BattlefrontII.exe");
-    EXPECT_EQ(State().LevelDir, kPosix ? "/Second/data\\_lvl_pc\\" : "E:\\Second\\data\\_lvl_pc\\");
+    EXPECT_EQ(installer::State().LevelDir,
+              kPosix ? "/Second/data\\_lvl_pc\\" : "E:\\Second\\data\\_lvl_pc\\");
     EXPECT_EQ(installer::GameMissionFile(), kPosix ? "/Second/data\\_lvl_pc\\mission.lvl"
                                                    : "E:\\Second\\data\\_lvl_pc\\mission.lvl");
-    EXPECT_EQ(State().HomeDir, home);
+    EXPECT_EQ(installer::State().HomeDir, home);
 }
 
 #ifndef _WIN32
 // The game is a Windows program and its folders hold no backslash; on POSIX one inside a name
 // would be read as a separator and name another folder.
-class BackslashInAName : public HomeAndGame {
-  protected:
-    std::string ErrorOf(const std::function<void()>& run) {
-        try {
-            run();
-        } catch (const installer::InstallError& error) {
-            return error.what();
-        }
-        ADD_FAILURE() << "no InstallError";
-        return "";
-    }
-    RecordingBar bar;
-};
 
-TEST_F(BackslashInAName, TamarvellsFolderIsRefusedAndMakeNeverUsesTheOtherFolder) {
+TEST_F(State, TamarvellsFolderWithABackslashIsRefusedAndMakeNeverUsesTheOtherFolder) {
     // Tamarvell started in "my\tamarvell", beside the folder my/tamarvell that its paths name.
     const fs::path home = root / "my\\tamarvell";
     const fs::path other = root / "my" / "tamarvell";
@@ -100,7 +92,7 @@ TEST_F(BackslashInAName, TamarvellsFolderIsRefusedAndMakeNeverUsesTheOtherFolder
     const std::string error = ErrorOf([] { installer::ActivationReset(); });
     EXPECT_NE(error.find("\"" + home.string() + "\""), std::string::npos) << error;
     EXPECT_NE(error.find("backslash"), std::string::npos) << error;
-    EXPECT_EQ(State().HomeDir, "");
+    EXPECT_EQ(installer::State().HomeDir, "");
 
     installer::ChooseGame((root / "game" / "BattlefrontII.exe").string());
     EXPECT_NE(ErrorOf([&] { installer::Make(std::string("kashyyyk"), bar); }), "");
@@ -112,36 +104,36 @@ TEST_F(BackslashInAName, TamarvellsFolderIsRefusedAndMakeNeverUsesTheOtherFolder
     EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
 }
 
-TEST_F(BackslashInAName, AChosenPathIsRefusedBeforeTheStateChanges) {
+TEST_F(State, AChosenPathWithABackslashIsRefusedBeforeTheStateChanges) {
     installer::ActivationReset();
     const std::string chosen = (root / "my\\game" / "BattlefrontII.exe").string();
     const std::string error = ErrorOf([&] { installer::ChooseGame(chosen); });
     EXPECT_NE(error.find("\"" + chosen + "\""), std::string::npos) << error;
-    EXPECT_FALSE(State().GameChosen);
-    EXPECT_EQ(State().LevelDir, "");
+    EXPECT_FALSE(installer::State().GameChosen);
+    EXPECT_EQ(installer::State().LevelDir, "");
 
     ChooseTheGame();
-    const installer::TInstallerState before = State();
+    const installer::TInstallerState before = installer::State();
     ErrorOf([&] { installer::ChooseGame(chosen); });
-    EXPECT_TRUE(State().GameChosen);
-    EXPECT_EQ(State().LevelDir, before.LevelDir);
-    EXPECT_EQ(State().HomeDir, before.HomeDir);
+    EXPECT_TRUE(installer::State().GameChosen);
+    EXPECT_EQ(installer::State().LevelDir, before.LevelDir);
+    EXPECT_EQ(installer::State().HomeDir, before.HomeDir);
 }
 #endif
 
-TEST(DerivedPaths, AreBuiltFromTheStateByPlainConcatenation) {
-    State() = {};
-    State().HomeDir = "C:\\Tamarvell";
-    State().LevelDir = "D:\\Game\\data\\_lvl_pc\\";
+TEST_F(State, DerivedPathsAreBuiltFromTheStateByPlainConcatenation) {
+    installer::State() = {};
+    installer::State().HomeDir = "C:\\Tamarvell";
+    installer::State().LevelDir = "D:\\Game\\data\\_lvl_pc\\";
     EXPECT_EQ(installer::TemplateFile(), "C:\\Tamarvell\\data\\new\\mission.lvl");
     EXPECT_EQ(installer::DefaultMissionFile(), "C:\\Tamarvell\\data\\old\\mission.lvl");
     EXPECT_EQ(installer::GameMissionFile(), "D:\\Game\\data\\_lvl_pc\\mission.lvl");
 
     // Started from a drive root, HomeDir ends in a backslash and the paths keep both.
-    State().HomeDir = "C:\\";
+    installer::State().HomeDir = "C:\\";
     EXPECT_EQ(installer::TemplateFile(), "C:\\\\data\\new\\mission.lvl");
     EXPECT_EQ(installer::DefaultMissionFile(), "C:\\\\data\\old\\mission.lvl");
-    State() = {};
+    installer::State() = {};
 }
 
 } // namespace

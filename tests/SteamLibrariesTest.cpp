@@ -49,7 +49,7 @@ void ExpectGames(const std::vector<TFoundCopy>& found, const std::vector<FoundGa
     }
 }
 
-class SteamFinder : public TempFolder {
+class SteamLibraries : public TempFolder {
   protected:
     void SetUp() override {
         TempFolder::SetUp();
@@ -68,14 +68,14 @@ class SteamFinder : public TempFolder {
     std::optional<ScopedEnvironment> home_;
 };
 
-TEST_F(SteamFinder, FindsEachExistingGameOnceInAStableOrder) {
+TEST_F(SteamLibraries, FindsEachExistingGameOnceInAStableOrder) {
     ExpectGames(FindAll(steam->home), steam->games);
     // Again, and with the home named with a trailing slash: the same, in the same order.
     ExpectGames(FindAll(steam->home.string() + "/"), steam->games);
     ExpectGames(installer::FindCopiesWithin(10s), steam->games);
 }
 
-TEST_F(SteamFinder, ListsEachExistingLibraryOnceWithTheSteamThatListsIt) {
+TEST_F(SteamLibraries, ListsEachExistingLibraryOnceWithTheSteamThatListsIt) {
     const std::vector<installer::TSteamLibrary> libraries =
         installer::SteamLibraries(steam->home.string());
     ASSERT_EQ(libraries.size(), 3u);
@@ -87,7 +87,7 @@ TEST_F(SteamFinder, ListsEachExistingLibraryOnceWithTheSteamThatListsIt) {
     EXPECT_EQ(libraries[2].client, SteamClient::Flatpak);
 }
 
-TEST_F(SteamFinder, EachRootAloneAndNoSteamAtAll) {
+TEST_F(SteamLibraries, EachRootAloneAndNoSteamAtAll) {
     // Only a Flatpak Steam, whose list names the other disk: that disk is the Flatpak's.
     fs::remove_all(steam->home / ".local");
     fs::remove_all(steam->home / ".steam");
@@ -104,7 +104,7 @@ TEST_F(SteamFinder, EachRootAloneAndNoSteamAtAll) {
     }
 }
 
-TEST_F(SteamFinder, LibraryListsThatAreNoFilesOrHugeYieldWhatTheyCan) {
+TEST_F(SteamLibraries, LibraryListsThatAreNoFilesOrHugeYieldWhatTheyCan) {
     const fs::path list = steam->native / "config" / "libraryfolders.vdf";
     const std::vector<FoundGame> rootsOnly = {steam->games[0], steam->games[2]};
     const std::vector<FoundGame> flatpakDisk = {
@@ -130,7 +130,7 @@ TEST_F(SteamFinder, LibraryListsThatAreNoFilesOrHugeYieldWhatTheyCan) {
     ExpectGames(FindAll(steam->home), rootsOnly);
 }
 
-TEST_F(SteamFinder, GameFoldersNeedTheExecutableAsAFile) {
+TEST_F(SteamLibraries, GameFoldersNeedTheExecutableAsAFile) {
     const fs::path common = steam->native / "steamapps" / "common";
     // A folder where the executable should be, and a name holding a backslash.
     fs::create_directories(common / "A Folder Named So" / "GameData" / "BattlefrontII.exe");
@@ -185,7 +185,7 @@ void ExpectOnlyTheSilentLibraryLeftOut(const SteamHome& steam, const fs::path& s
     }
 }
 
-TEST_F(SteamFinder, ALibraryThatDoesNotAnswerIsLeftOutAlone) {
+TEST_F(SteamLibraries, ALibraryThatDoesNotAnswerIsLeftOutAlone) {
     // Everything on the other disk waits, as on a dead network mount.
     installer::platform::faults::Stall(fs::canonical(steam->disk).string());
     ExpectOnlyTheSilentLibraryLeftOut(*steam, steam->disk, root);
@@ -199,7 +199,7 @@ TEST_F(SteamFinder, ALibraryThatDoesNotAnswerIsLeftOutAlone) {
                  steam->games[2]});
 }
 
-TEST_F(SteamFinder, SearchesAgainBesideASilentDiskAddNoThreads) {
+TEST_F(SteamLibraries, SearchesAgainBesideASilentDiskAddNoThreads) {
     const std::size_t before = ThreadsSettleAt(Threads());
     installer::platform::faults::Stall(fs::canonical(steam->disk).string());
     for (int search = 0; search < 5; ++search) {
@@ -286,7 +286,7 @@ class StoppedDisk {
     bool mounted_ = false;
 };
 
-TEST_F(SteamFinder, ALibraryOnAStoppedFileSystemIsLeftOutAlone) {
+TEST_F(SteamLibraries, ALibraryOnAStoppedFileSystemIsLeftOutAlone) {
     const fs::path silent = root / "network disk";
     std::optional<StoppedDisk> disk;
     ASSERT_NO_THROW(disk.emplace(silent));
@@ -297,7 +297,7 @@ TEST_F(SteamFinder, ALibraryOnAStoppedFileSystemIsLeftOutAlone) {
     disk.reset();
 }
 
-TEST_F(SteamFinder, TheSteamOfAGameIsTheOneThatListsItsLibrary) {
+TEST_F(SteamLibraries, TheSteamOfAGameIsTheOneThatListsItsLibrary) {
     const fs::path elsewhere = AddSteamGame(root / "unlisted", "SWBF2");
     struct Case {
         const char* label;

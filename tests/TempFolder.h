@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,18 +17,12 @@ struct RecordingBar : installer::ProgressBar {
     void SetPosition(int position) override { positions.push_back(position); }
 };
 
-// What run threw, as the error box would show it, and an I/O error's code in *code; empty when
-// nothing was thrown.
-std::string ErrorOf(const std::function<void()>& run, int* code = nullptr);
-
 // A fresh folder per test that is also the current directory, as Tamarvell's own folder is at
 // start-up; the installer's state and the armed faults start empty.
-class TempFolder : public ::testing::Test {
+class TempFolder : public ScratchFolder {
   protected:
     void SetUp() override;
     void TearDown() override;
-
-    fs::path root;
 
   private:
     fs::path previous_;

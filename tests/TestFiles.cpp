@@ -1,5 +1,7 @@
 #include "TestFiles.h"
 
+#include "installer/IoError.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -48,6 +50,38 @@ std::vector<std::string> Listing(const fs::path& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string ErrorOf(const std::function<void()>& run, int* code) {
+    try {
+        run();
+    } catch (const installer::IoError& error) {
+        if (code)
+            *code = error.code();
+        return error.what();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "";
+}
+
+void ScratchFolder::SetUp() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    root = fs::temp_directory_path() /
+           ("tamarvell-" + name + "-" + std::to_string(std::random_device{}()));
+    fs::create_directories(root);
+}
+
+void ScratchFolder::TearDown() {
+    // Read-only entries (and, on Windows, read-only files) would keep the folder alive.
+    std::error_code ignored;
+    fs::permissions(root, fs::perms::all, ignored);
+    for (auto it = fs::recursive_directory_iterator(root, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root, ignored);
 }
 
 } // namespace tamarvell::test

@@ -1,8 +1,12 @@
 #pragma once
 
-// Real files for tests: whole-file reads and writes that fail loudly, and filler bytes.
+// Real files for tests: a fresh folder per test, whole-file reads and writes that fail loudly,
+// filler bytes, and what a failure says.
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,5 +21,19 @@ void WriteBytes(const fs::path& path, const std::string& bytes);
 std::string Filler(std::size_t size, unsigned seed);
 // The names in folder, sorted, to show that nothing was left behind.
 std::vector<std::string> Listing(const fs::path& folder);
+
+// What run threw, as the error box would show it, and an I/O error's code in *code; empty when
+// nothing was thrown.
+std::string ErrorOf(const std::function<void()>& run, int* code = nullptr);
+
+// A fresh folder per test, named after it; removed afterwards with whatever was made read-only
+// in it.
+class ScratchFolder : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    fs::path root;
+};
 
 } // namespace tamarvell::test

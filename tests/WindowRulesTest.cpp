@@ -16,7 +16,7 @@ namespace {
 
 using Entries = std::vector<std::string>;
 
-TEST(ApplicationTitle, IsTheFileNameCutAtTheFirstDotInLowerCaseButTheFirst) {
+TEST(WindowRules, ApplicationTitleIsTheFileNameCutAtTheFirstDotInLowerCaseButTheFirst) {
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\Games\\Tamarvell\\Tamarvell.exe", "Tamarvell"},
         {"C:\\x\\TAMARVELL.EXE", "Tamarvell"},
@@ -32,7 +32,7 @@ TEST(ApplicationTitle, IsTheFileNameCutAtTheFirstDotInLowerCaseButTheFirst) {
         EXPECT_EQ(ui::ApplicationTitle(path), title) << path;
 }
 
-TEST(ErrorBoxText, AddsAPeriodOnlyAfterCharactersAboveIt) {
+TEST(WindowRules, ErrorBoxTextAddsAPeriodOnlyAfterCharactersAboveIt) {
     const std::pair<const char*, const char*> cases[] = {
         {"File not found", "File not found."},
         {"I/O error 32", "I/O error 32."},
@@ -49,7 +49,7 @@ TEST(ErrorBoxText, AddsAPeriodOnlyAfterCharactersAboveIt) {
         EXPECT_EQ(ui::ErrorBoxText(text), shown) << text;
 }
 
-TEST(RunHandler, ShowsWhatEveryThrowSaysOnceAndNothingWithoutOne) {
+TEST(WindowRules, RunHandlerShowsWhatEveryThrowSaysOnceAndNothingWithoutOne) {
     const struct {
         const char* label;
         std::function<void()> handler;
@@ -116,7 +116,50 @@ TEST(Layout, NamesEachControlOfAWindowsTableByItsLayoutName) {
     static_assert(ui::kEnabledByBrowse.front() == "B1" && ui::kEnabledByBrowse.back() == "C1");
 }
 
-TEST(SelectedEntry, IsTheEntryAtTheSelectionOrNone) {
+TEST(WindowRules, FoundCopyStartIsTheFirstCopysExecutableUntilAFileIsChosen) {
+    using installer::TFoundCopy;
+    // Only the executable decides.
+    const auto copy = [](const char* executable) {
+        TFoundCopy found;
+        found.executable = executable;
+        return found;
+    };
+    const TFoundCopy steam =
+        copy("C:\\Steam\\steamapps\\common\\SWBF2\\GameData\\BattlefrontII.exe");
+    const TFoundCopy gog = copy("D:\\GOG\\SWBF2\\GameData\\BattlefrontII.exe");
+    const TFoundCopy linux =
+        copy("/home/p/.steam/steam/steamapps/common/SWBF2/gamedata/battlefrontii.exe");
+    const struct {
+        std::vector<TFoundCopy> copies;
+        bool chosen;
+        std::optional<ui::DialogStart> start;
+    } cases[] = {
+        {{}, false, std::nullopt},
+        {{steam, gog},
+         false,
+         ui::DialogStart{"C:\\Steam\\steamapps\\common\\SWBF2\\GameData", "BattlefrontII.exe"}},
+        {{gog}, false, ui::DialogStart{"D:\\GOG\\SWBF2\\GameData", "BattlefrontII.exe"}},
+        {{steam, gog}, true, std::nullopt},
+        // The name as the disk spells it.
+        {{linux},
+         false,
+         ui::DialogStart{"/home/p/.steam/steam/steamapps/common/SWBF2/gamedata",
+                         "battlefrontii.exe"}},
+        // A copy at a drive's or the file system's root lies in the root itself.
+        {{copy("C:\\BattlefrontII.exe")}, false, ui::DialogStart{"C:\\", "BattlefrontII.exe"}},
+        {{copy("/BattlefrontII.exe")}, false, ui::DialogStart{"/", "BattlefrontII.exe"}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ui::DialogStart> start = ui::FoundCopyStart(c.copies, c.chosen);
+        ASSERT_EQ(start.has_value(), c.start.has_value()) << c.copies.size() << " " << c.chosen;
+        if (start) {
+            EXPECT_EQ(start->folder, c.start->folder);
+            EXPECT_EQ(start->fileName, c.start->fileName);
+        }
+    }
+}
+
+TEST(WindowRules, SelectedEntryIsTheEntryAtTheSelectionOrNone) {
     const Entries maps{"coruscant", "dagobah"};
     const struct {
         Entries entries;
@@ -133,7 +176,7 @@ TEST(SelectedEntry, IsTheEntryAtTheSelectionOrNone) {
     EXPECT_EQ(ui::FirstEntry(0), -1);
 }
 
-TEST(GuardDropDown, LeavesAnEntrySelectedAndShownExactly) {
+TEST(WindowRules, GuardDropDownLeavesAnEntrySelectedAndShownExactly) {
     const Entries maps{"coruscant", "dagobah", "kashyyyk"};
     const struct {
         const char* name;
@@ -159,7 +202,7 @@ TEST(GuardDropDown, LeavesAnEntrySelectedAndShownExactly) {
     }
 }
 
-TEST(AutoComplete, PicksTheFirstEntryThatBeginsWithTheTypedText) {
+TEST(WindowRules, AutoCompletePicksTheFirstEntryThatBeginsWithTheTypedText) {
     const Entries maps{"coruscant", "dagobah", "Kashyyyk", "kamino", "mos eisley", "mustafar"};
     const struct {
         const char* name;
@@ -304,7 +347,7 @@ TEST(FullBarHold, TheSteadyClockNeverEndsAWaitEarly) {
 
 // The shown texts are UTF-8: a typed character is its bytes, positions count bytes, and only
 // ASCII letters are matched without regard to case, so no byte of another character changes.
-TEST(AutoComplete, MatchesTheShownUtf8TextByItsBytes) {
+TEST(WindowRules, AutoCompleteMatchesTheShownUtf8TextByItsBytes) {
     const Entries maps{"Kashyyyk", "\xC5\xBC\xC3\xB3\xC5\x82w",
                        "\xC5\xBB"
                        "aba",

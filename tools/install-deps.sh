@@ -7,16 +7,17 @@
 set -euo pipefail
 
 run=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
-release=(g++-mingw-w64-i686 mingw-w64-i686-dev imagemagick dpkg-dev file)
+release=(g++-mingw-w64-i686 mingw-w64-i686-dev imagemagick dpkg-dev file qt6-wayland)
 test=(
     clang-format-19 libx11-dev qt6-gtk-platformtheme
     libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
-    wine wine32:i386
+    wine wine32:i386 wine64
     xvfb xauth x11-utils
     lintian desktop-file-utils appstream
     util-linux procps
     clang libclang-rt-dev valgrind
     libfuse3-dev fuse3 fusefat exfat-fuse exfatprogs dosfstools ntfs-3g
+    debootstrap weston xdotool
 )
 
 case ${1:-test} in

@@ -6,12 +6,12 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh release
 
-version=$(sed -n 's/^project(Tamarvell VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || { echo "release.sh: no version in CMakeLists.txt" >&2; exit 1; }
-
 # Only the programs and the packages' files: no tests, benchmarks or demo data.
 cmake --preset package >/dev/null
-cmake --build --preset package --target Tamarvell tamarvell_launcher_program package_files
+# The version, as project() sets it.
+source build/package/packages.env
+cmake --build --preset package --target Tamarvell tamarvell_launcher_program package_files \
+    tamarvell_portable_program tamarvell_portable_launcher
 cmake --preset package-win32 >/dev/null
 cmake --build --preset package-win32 --target Tamarvell
 
@@ -24,9 +24,10 @@ mkdir -p dist
 (cd build/package && cpack -B "$stage/deb" >/dev/null)
 mv "$stage/deb/tamarvell_${version}_amd64.deb" dist/
 
-# The Linux folder, one folder in the tarball.
+# The Linux folder, one folder in the tarball, with the Qt it runs on.
 folder=tamarvell-$version-linux-x86_64
 cmake --install build/package --component tarball --strip --prefix "$stage/$folder" >/dev/null
+bash packaging/linux/bundle.sh "$stage/$folder"
 tar -C "$stage" --owner=0 --group=0 --numeric-owner -czf "dist/$folder.tar.gz" "$folder"
 
 # The Windows zip, its files at the top as the folder a player unpacks it into.

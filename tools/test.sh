@@ -41,7 +41,8 @@ find installer ui tests bench data fuzz packaging \( -name '*.cpp' -o -name '*.h
 # Wine keeps its prefix in this run's temporary folder, never in the user's home.
 scratch=$(mktemp -d)
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"; give_back' EXIT
-export WINEPREFIX="$scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The shared prefix stays 32-bit now that wine64 is installed too (finder.sh makes a 64-bit one).
+export WINEPREFIX="$scratch/wine" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export QT_QPA_PLATFORM=offscreen
 
 # The Wine prefix, made before the win32 build runs its data generator under Wine. Without a
@@ -71,4 +72,7 @@ for preset in debug asan win32; do
 done
 bash tools/ci/valgrind.sh
 bash tools/ci/fuzz.sh
-bash tools/ci/packages.sh
+# The packages, each tried as a player would.
+bash tools/release.sh
+for package in zip deb tarball; do bash "tools/ci/package-$package.sh"; done
+bash tools/ci/portable.sh

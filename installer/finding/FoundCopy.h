@@ -11,6 +11,8 @@ namespace installer {
 enum class CopySource {
     Chosen, // picked by hand: no finder knows it
     Steam,
+    Gog,  // GOG's installer recorded it in the registry
+    Disc, // the disc's installer put it in its usual folder below Program Files
 };
 
 // The Steam whose library list holds a copy's library, where that is known.

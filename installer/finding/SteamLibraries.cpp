@@ -15,18 +15,19 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 namespace installer {
 
 namespace {
 
-struct TRoot {
+struct THomeRoot {
     const char* belowHome;
     SteamClient client;
 };
 
 // ~/.steam/steam and ~/.steam/root are mostly links to the first; real paths tell.
-constexpr TRoot kRoots[] = {
+constexpr THomeRoot kHomeRoots[] = {
     {"/.local/share/Steam", SteamClient::Native},
     {"/.steam/steam", SteamClient::Native},
     {"/.steam/root", SteamClient::Native},
@@ -34,8 +35,13 @@ constexpr TRoot kRoots[] = {
 };
 
 // Newer Steams keep the list in config/, older ones in steamapps/.
-constexpr const char* kLibraryLists[] = {"/config/libraryfolders.vdf",
-                                         "/steamapps/libraryfolders.vdf"};
+constexpr const char* kLibraryLists[] = {"config/libraryfolders.vdf",
+                                         "steamapps/libraryfolders.vdf"};
+
+struct TRoot {
+    std::string path;
+    SteamClient client;
+};
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -54,7 +60,7 @@ bool IsNumber(const std::string& text) {
 
 // An absolute path that Tamarvell can use (on POSIX: none with a backslash), without a byte 0.
 bool Usable(const std::string& path) {
-    return !path.empty() && path.front() == '/' && platform::IsUsablePath(path) &&
+    return platform::IsAbsolutePath(path) && platform::IsUsablePath(path) &&
            path.find('\0') == std::string::npos;
 }
 
@@ -66,7 +72,7 @@ std::string WithoutTrailingSlashes(std::string path) {
 
 // steamapps/common in whatever case the library has it.
 std::string CommonFolder(const std::string& library) {
-    return platform::GamePath(library + "/steamapps/common");
+    return platform::PathBelow(library, "steamapps/common");
 }
 
 // The folder below library's steamapps/common/ that path lies in, spelled as in path; none when
@@ -212,7 +218,7 @@ void AskRoot(const std::string& path, TRootAnswer& answer) {
     std::vector<std::string> listed{*real};
     for (const char* list : kLibraryLists) {
         const std::optional<std::string> text =
-            platform::ReadFileStart(platform::GamePath(*real + list), kLibraryListLimit);
+            platform::ReadFileStart(platform::PathBelow(*real, list), kLibraryListLimit);
         if (!text)
             continue;
         for (std::string& library : LibraryPathsOf(*text))
@@ -238,8 +244,8 @@ void AskLibrary(const std::string& path, TLibraryAnswer& answer) {
     for (const std::string& name : platform::SubFolders(common)) {
         if (!platform::IsUsablePath(name))
             continue;
-        const std::string folder = common + "/" + name;
-        const std::string executable = commonFolder.GamePath(name + "/GameData/BattlefrontII.exe");
+        const std::string folder = platform::PathBelow(common, name);
+        const std::string executable = commonFolder.PathBelow(name + "/GameData/BattlefrontII.exe");
         if (!platform::IsRegularFile(executable))
             continue;
         if (const std::optional<std::string> game = platform::RealPath(folder))
@@ -249,6 +255,7 @@ void AskLibrary(const std::string& path, TLibraryAnswer& answer) {
 
 // One search's answers in the lists' order: each root's, then the libraries it lists.
 struct TSearch {
+    std::vector<TRoot> paths;
     std::vector<std::shared_ptr<TRootAnswer>> roots;
     std::vector<std::vector<std::shared_ptr<TLibraryAnswer>>> libraries; // by root
     std::vector<bool> listed;                                            // by root
@@ -258,12 +265,13 @@ struct TSearch {
 // holds of every library's answer or the deadline passes: a root or library that does not
 // answer in time is left out alone. Called and returns with the lock held.
 template <class Enough>
-TSearch Search(std::unique_lock<std::mutex>& hold, const std::string& base,
+TSearch Search(std::unique_lock<std::mutex>& hold, std::vector<TRoot> roots,
                const Deadline& deadline, Enough enough) {
     TWorkers& workers = Workers();
     TSearch search;
-    for (const TRoot& root : kRoots) {
-        const std::string path = base + root.belowHome;
+    search.paths = std::move(roots);
+    for (const TRoot& root : search.paths) {
+        const std::string path = root.path;
         search.roots.push_back(
             Ask(workers.roots, path, [path](TRootAnswer& answer) { AskRoot(path, answer); }));
     }
@@ -310,7 +318,7 @@ void ForEachLibrary(const TSearch& search,
             continue;
         for (const auto& library : search.libraries[i]) {
             if (library->real && seen.insert(*library->real).second)
-                each(*library, kRoots[i].client);
+                each(*library, search.paths[i].client);
         }
     }
 }
@@ -319,15 +327,34 @@ bool Done(const TLibraryAnswer& library) {
     return library.done;
 }
 
+// The Steam roots: those below home (none without one), then those the registry names, where
+// Steam writes its own folder as it spells it (in lower case with "/", say); real paths make
+// each one once.
+std::vector<TRoot> RootsOf(const std::string& home) {
+    std::vector<TRoot> roots;
+    const std::string base = WithoutTrailingSlashes(home);
+    if (Usable(base)) {
+        for (const THomeRoot& root : kHomeRoots)
+            roots.push_back({base + root.belowHome, root.client});
+    }
+    using platform::RegistryHive;
+    for (const auto& [hive, key, name] :
+         {std::tuple{RegistryHive::CurrentUser, "Software\\Valve\\Steam", "SteamPath"},
+          std::tuple{RegistryHive::LocalMachine, "SOFTWARE\\Valve\\Steam", "InstallPath"}}) {
+        const std::optional<std::string> path = platform::RegistryText(hive, key, name);
+        if (path && Usable(*path))
+            roots.push_back({*path, SteamClient::Native});
+    }
+    return roots;
+}
+
 } // namespace
 
 std::vector<TSteamLibrary> SteamLibraries(const std::string& home) {
     std::vector<TSteamLibrary> libraries;
-    const std::string base = WithoutTrailingSlashes(home);
-    if (!Usable(base))
-        return libraries;
+    std::vector<TRoot> roots = RootsOf(home);
     std::unique_lock<std::mutex> hold(Workers().lock);
-    const TSearch search = Search(hold, base, std::nullopt, Done);
+    const TSearch search = Search(hold, std::move(roots), std::nullopt, Done);
     ForEachLibrary(search, [&](const TLibraryAnswer& library, SteamClient client) {
         libraries.push_back({*library.real, client});
     });
@@ -336,11 +363,9 @@ std::vector<TSteamLibrary> SteamLibraries(const std::string& home) {
 
 std::vector<TFoundCopy> FindSteamGames(const std::string& home, const Deadline& deadline) {
     std::vector<TFoundCopy> copies;
-    const std::string base = WithoutTrailingSlashes(home);
-    if (!Usable(base))
-        return copies;
+    std::vector<TRoot> roots = RootsOf(home);
     std::unique_lock<std::mutex> hold(Workers().lock);
-    const TSearch search = Search(hold, base, deadline, Done);
+    const TSearch search = Search(hold, std::move(roots), deadline, Done);
     std::set<std::string> seen;
     ForEachLibrary(search, [&](const TLibraryAnswer& library, SteamClient client) {
         for (const TGameFolder& game : library.games) {
@@ -357,6 +382,8 @@ std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string
     const std::string base = WithoutTrailingSlashes(home);
     if (!Usable(base))
         return std::nullopt;
+    // The registry is read before the workers' lock is taken.
+    std::vector<TRoot> roots = RootsOf(base);
     TWorkers& workers = Workers();
     std::unique_lock<std::mutex> hold(workers.lock);
     // The game's own disk may not answer either.
@@ -366,9 +393,9 @@ std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string
                 platform::RealPath(platform::GamePath(executable));
             Report([&] { answer.real = real; });
         });
-    const TSearch search = Search(hold, base, deadline, [](const TLibraryAnswer& library) {
-        return library.resolved || library.done;
-    });
+    const TSearch search =
+        Search(hold, std::move(roots), deadline,
+               [](const TLibraryAnswer& library) { return library.resolved || library.done; });
     while (!game->done) {
         if (!deadline)
             workers.changed.wait(hold);

@@ -1,6 +1,7 @@
 #pragma once
 
-// The game's copies in Steam's libraries, on the Steams of this user (native and Flatpak).
+// The game's copies in Steam's libraries, on the Steams of this user (native and Flatpak) and
+// on the one the registry names (Windows).
 
 #include "FoundCopy.h"
 
@@ -26,9 +27,11 @@ struct TSteamLibrary {
     SteamClient client;
 };
 
-// The existing libraries of the Steam roots in home, each once (by real path), in a stable
-// order: the native roots, then the Flatpak one; each root's own library before those it lists.
-// A listed path that is not absolute or holds a backslash is skipped.
+// The existing libraries of the Steam roots in home and of those the registry names (HKCU's
+// SteamPath, then HKLM's InstallPath), each once (by real path), in a stable order: the native
+// roots, then the Flatpak one, then the registry's; each root's own library before those it
+// lists.
+// A listed path that is not absolute (or on POSIX holds a backslash) is skipped.
 std::vector<TSteamLibrary> SteamLibraries(const std::string& home);
 
 // The time by which a search ends; none: it waits for every answer.

@@ -3,7 +3,6 @@
 #include "Copies.h"
 
 #include "../IoError.h"
-#include "Faults.h"
 #include "TempFile.h"
 
 #include <algorithm>
@@ -19,7 +18,6 @@ void CopyInto(File& from, detail::TempFile& temp, const Overlay& overlay) {
     const std::uint64_t overlayEnd = overlay.offset + overlay.bytes.size();
     std::uint64_t at = 0;
     for (;;) {
-        TAMARVELL_FAULT_POINT(CopyData);
         const std::size_t count = Read(from, buffer.data(), buffer.size());
         if (count == 0)
             break;

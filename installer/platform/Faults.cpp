@@ -1,40 +1,93 @@
 #include "Faults.h"
 
-#include <array>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace installer::platform::faults {
 
 namespace {
+
 struct Armed {
-    int code = 0;
-    int skip = 0;
+    Site site;
+    int code;
 };
-std::array<Armed, static_cast<std::size_t>(Op::SystemWrite) + 1> armed;
+
+struct Named {
+    std::string path;
+    bool temp = false;
+    std::uint64_t read = 0;
+};
+
+// Platform calls may come from the finder's workers too.
+std::mutex lock;
+std::vector<Armed> armed;
+std::map<std::intptr_t, Named> names;
 std::function<void()> pause;
+
+// Whether path ends in file, whole names, either separator.
+bool EndsIn(const std::string& path, const std::string& file) {
+    if (file.empty() || file.size() > path.size())
+        return false;
+    const std::size_t at = path.size() - file.size();
+    const auto same = [](char a, char b) { return a == b || (a == '\\' && b == '/'); };
+    if (!std::equal(path.begin() + static_cast<std::ptrdiff_t>(at), path.end(), file.begin(), same))
+        return false;
+    return at == 0 || path[at - 1] == '/' || path[at - 1] == '\\';
+}
+
+int TakeLocked(Op op, const std::string& path, bool temp, std::uint64_t read) {
+    for (auto it = armed.begin(); it != armed.end(); ++it) {
+        const Site& site = it->site;
+        if (site.op == op && site.temp == temp && read >= site.from && EndsIn(path, site.file)) {
+            const int code = it->code;
+            armed.erase(it);
+            return code;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
-void Arm(Op op, int code, int skip) {
-    armed[static_cast<std::size_t>(op)] = {code, skip};
+void Arm(const Site& site, int code) {
+    const std::lock_guard<std::mutex> hold(lock);
+    armed.push_back({site, code});
 }
 
 void Clear() {
-    armed = {};
+    const std::lock_guard<std::mutex> hold(lock);
+    armed.clear();
+    names.clear();
     pause = nullptr;
 }
 
-int Take(Op op) {
-    Armed& a = armed[static_cast<std::size_t>(op)];
-    if (a.code == 0)
+int Take(Op op, const std::string& path, bool temp) {
+    const std::lock_guard<std::mutex> hold(lock);
+    return TakeLocked(op, path, temp, 0);
+}
+
+int Take(Op op, std::intptr_t handle) {
+    const std::lock_guard<std::mutex> hold(lock);
+    const auto named = names.find(handle);
+    if (named == names.end())
         return 0;
-    if (a.skip > 0) {
-        --a.skip;
-        return 0;
-    }
-    return std::exchange(a.code, 0);
+    return TakeLocked(op, named->second.path, named->second.temp, named->second.read);
+}
+
+void Name(std::intptr_t handle, const std::string& path, bool temp) {
+    const std::lock_guard<std::mutex> hold(lock);
+    names[handle] = {path, temp, 0};
+}
+
+void Advance(std::intptr_t handle, std::uint64_t count) {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (const auto named = names.find(handle); named != names.end())
+        named->second.read += count;
 }
 
 namespace {

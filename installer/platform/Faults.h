@@ -6,6 +6,7 @@
 
 #include "../IoError.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -20,26 +21,46 @@ void PausePoint();
 
 namespace installer::platform::faults {
 
+// A fault point is named by its site: what the platform does, to which file. Tests arm a site,
+// never the n-th call of an op, so that a call more or less elsewhere keeps their tables.
 enum class Op {
-    Open,
+    Open,        // opening an existing file to read it
+    OpenToWrite, // ... to read and write it
     Size,
     Seek,
     Write,
     Read,
     Close,
     CreateTemp,
-    CopyData,
+    CopyData, // a block copied into the temporary file, after it was written
     Flush,
     Rename,
     // The system's own write call fails with the armed system code (errno, GetLastError()).
     SystemWrite,
 };
 
-// The call of op after `skip` further calls fails with code; one fault per op at a time.
-void Arm(Op op, int code, int skip = 0);
+struct Site {
+    Op op;
+    // The end of the file's path, whole names ("new/mission.lvl"; '/' also stands for '\\').
+    std::string file;
+    // The site is on the temporary file that is to replace file, not on file itself.
+    bool temp = false;
+    // Only once this many bytes of the file were read: a read past its first block.
+    std::uint64_t from = 0;
+};
+
+// The site's next call fails with code, once; any number of sites at a time.
+void Arm(const Site& site, int code);
 void Clear();
-// The armed code when this call of op is to fail, else 0.
-int Take(Op op);
+
+// The armed code when this call at the site is to fail, else 0. A call on an open file finds
+// its file by the handle, as Name() gave it.
+int Take(Op op, const std::string& path, bool temp = false);
+int Take(Op op, std::intptr_t handle);
+// Gives an open handle the path of its file (the target, for a temporary file), and tells
+// reads how far they came.
+void Name(std::intptr_t handle, const std::string& path, bool temp = false);
+void Advance(std::intptr_t handle, std::uint64_t count);
 
 // A hook that PausePoint runs, so that a test can hold Make there while another process
 // works; empty: none.
@@ -55,18 +76,30 @@ void StallPoint(const std::string& path);
 } // namespace installer::platform::faults
 
 #ifdef TAMARVELL_FAULTS
-#define TAMARVELL_FAULT_POINT(op)                                                                  \
+// A fault point at op on what (a path, or a File's handle), and on the temporary file of target.
+#define TAMARVELL_FAULT_POINT(op, what)                                                            \
     do {                                                                                           \
         if (int fault_ =                                                                           \
-                ::installer::platform::faults::Take(::installer::platform::faults::Op::op))        \
+                ::installer::platform::faults::Take(::installer::platform::faults::Op::op, what))  \
             throw ::installer::IoError(fault_);                                                    \
     } while (0)
-// The armed system code when this call of op is to fail as the system call would, else 0.
-#define TAMARVELL_SYSTEM_FAULT(op)                                                                 \
-    ::installer::platform::faults::Take(::installer::platform::faults::Op::op)
+#define TAMARVELL_TEMP_FAULT_POINT(op, target)                                                     \
+    do {                                                                                           \
+        if (int fault_ = ::installer::platform::faults::Take(                                      \
+                ::installer::platform::faults::Op::op, target, true))                              \
+            throw ::installer::IoError(fault_);                                                    \
+    } while (0)
+// The armed system code when this write on handle is to fail as the system call would, else 0.
+#define TAMARVELL_SYSTEM_FAULT(handle)                                                             \
+    ::installer::platform::faults::Take(::installer::platform::faults::Op::SystemWrite, handle)
+#define TAMARVELL_FAULT_NAME(...) ::installer::platform::faults::Name(__VA_ARGS__)
+#define TAMARVELL_FAULT_ADVANCE(handle, count) ::installer::platform::faults::Advance(handle, count)
 #define TAMARVELL_STALL_POINT(path) ::installer::platform::faults::StallPoint(path)
 #else
-#define TAMARVELL_FAULT_POINT(op) ((void)0)
-#define TAMARVELL_SYSTEM_FAULT(op) 0
+#define TAMARVELL_FAULT_POINT(op, what) ((void)0)
+#define TAMARVELL_TEMP_FAULT_POINT(op, target) ((void)0)
+#define TAMARVELL_SYSTEM_FAULT(handle) 0
+#define TAMARVELL_FAULT_NAME(...) ((void)0)
+#define TAMARVELL_FAULT_ADVANCE(handle, count) ((void)0)
 #define TAMARVELL_STALL_POINT(path) ((void)0)
 #endif

@@ -21,7 +21,10 @@ using posix::WriteAll;
 
 File OpenExisting(const std::string& path, Access access) {
     const std::string native = Native(path);
-    TAMARVELL_FAULT_POINT(Open);
+    if (access == Access::ReadWrite)
+        TAMARVELL_FAULT_POINT(OpenToWrite, path);
+    else
+        TAMARVELL_FAULT_POINT(Open, path);
     // Not blocking: a FIFO would wait for a writer for ever.
     const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
     File file(::open(native.c_str(), flags));
@@ -44,11 +47,12 @@ File OpenExisting(const std::string& path, Access access) {
     const int status = ::fcntl(Fd(file), F_GETFL);
     if (status < 0 || ::fcntl(Fd(file), F_SETFL, status & ~O_NONBLOCK) != 0)
         Fail(native);
+    TAMARVELL_FAULT_NAME(file.handle(), path);
     return file;
 }
 
 std::uint64_t FileSize(File& file) {
-    TAMARVELL_FAULT_POINT(Size);
+    TAMARVELL_FAULT_POINT(Size, file.handle());
     struct stat info;
     if (::fstat(Fd(file), &info) != 0)
         throw IoError(CodeFor(errno, ""));
@@ -56,29 +60,31 @@ std::uint64_t FileSize(File& file) {
 }
 
 void Seek(File& file, std::uint64_t offset) {
-    TAMARVELL_FAULT_POINT(Seek);
+    TAMARVELL_FAULT_POINT(Seek, file.handle());
     if (::lseek(Fd(file), static_cast<off_t>(offset), SEEK_SET) < 0)
         throw IoError(CodeFor(errno, ""));
 }
 
 void Write(File& file, const void* data, std::size_t size) {
-    TAMARVELL_FAULT_POINT(Write);
+    TAMARVELL_FAULT_POINT(Write, file.handle());
     WriteAll(Fd(file), static_cast<const char*>(data), size, "");
 }
 
 std::size_t Read(File& file, void* data, std::size_t size) {
-    TAMARVELL_FAULT_POINT(Read);
+    TAMARVELL_FAULT_POINT(Read, file.handle());
     for (;;) {
         const ssize_t count = ::read(Fd(file), data, size);
-        if (count >= 0)
+        if (count >= 0) {
+            TAMARVELL_FAULT_ADVANCE(file.handle(), static_cast<std::uint64_t>(count));
             return static_cast<std::size_t>(count);
+        }
         if (errno != EINTR)
             throw IoError(CodeFor(errno, ""));
     }
 }
 
 void Close(File& file) {
-    TAMARVELL_FAULT_POINT(Close);
+    TAMARVELL_FAULT_POINT(Close, file.handle());
     // The descriptor is gone whatever close() reports, so it is never closed twice.
     if (::close(static_cast<int>(file.release())) != 0)
         throw IoError(CodeFor(errno, ""));

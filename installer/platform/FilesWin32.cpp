@@ -16,7 +16,10 @@ using win32::Wide;
 using win32::WriteAll;
 
 File OpenExisting(const std::string& path, Access access) {
-    TAMARVELL_FAULT_POINT(Open);
+    if (access == Access::ReadWrite)
+        TAMARVELL_FAULT_POINT(OpenToWrite, path);
+    else
+        TAMARVELL_FAULT_POINT(Open, path);
     const DWORD rights = access == Access::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     const HANDLE handle =
         ::CreateFileW(Wide(path).c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -30,11 +33,12 @@ File OpenExisting(const std::string& path, Access access) {
         const char* kind = type == FILE_TYPE_PIPE ? "a pipe" : "a device";
         throw InstallError("\"" + path + "\" is " + kind + ", not a regular file");
     }
+    TAMARVELL_FAULT_NAME(file.handle(), path);
     return file;
 }
 
 std::uint64_t FileSize(File& file) {
-    TAMARVELL_FAULT_POINT(Size);
+    TAMARVELL_FAULT_POINT(Size, file.handle());
     LARGE_INTEGER size;
     if (!::GetFileSizeEx(Handle(file), &size))
         Fail();
@@ -42,7 +46,7 @@ std::uint64_t FileSize(File& file) {
 }
 
 void Seek(File& file, std::uint64_t offset) {
-    TAMARVELL_FAULT_POINT(Seek);
+    TAMARVELL_FAULT_POINT(Seek, file.handle());
     LARGE_INTEGER distance;
     distance.QuadPart = static_cast<LONGLONG>(offset);
     if (!::SetFilePointerEx(Handle(file), distance, nullptr, FILE_BEGIN))
@@ -50,21 +54,22 @@ void Seek(File& file, std::uint64_t offset) {
 }
 
 void Write(File& file, const void* data, std::size_t size) {
-    TAMARVELL_FAULT_POINT(Write);
+    TAMARVELL_FAULT_POINT(Write, file.handle());
     WriteAll(Handle(file), static_cast<const char*>(data), size);
 }
 
 std::size_t Read(File& file, void* data, std::size_t size) {
-    TAMARVELL_FAULT_POINT(Read);
+    TAMARVELL_FAULT_POINT(Read, file.handle());
     const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD count = 0;
     if (!::ReadFile(Handle(file), data, chunk, &count, nullptr))
         Fail();
+    TAMARVELL_FAULT_ADVANCE(file.handle(), count);
     return count;
 }
 
 void Close(File& file) {
-    TAMARVELL_FAULT_POINT(Close);
+    TAMARVELL_FAULT_POINT(Close, file.handle());
     // The handle is gone whatever CloseHandle reports, so it is never closed twice.
     if (!::CloseHandle(reinterpret_cast<HANDLE>(file.release())))
         Fail();

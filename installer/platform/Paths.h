@@ -25,8 +25,16 @@ bool IsUsablePath(std::string_view path);
 // its folder that matches it without regard to case (none or several: spelled as given).
 std::string GamePath(const std::string& path);
 
-// An absolute folder held open, so that the game paths below it are resolved from it rather
-// than from the root again for each. GamePath(below) is GamePath(folder + "/" + below), the same
+// Whether path is absolute as the system spells it: on POSIX from "/", on Windows from a drive
+// ("C:\") or a share ("\\server\").
+bool IsAbsolutePath(std::string_view path);
+
+// folder followed by relative, a "/"-separated path below it, in the system's spelling (on
+// Windows with backslashes), each part as GamePath finds it.
+std::string PathBelow(const std::string& folder, std::string_view relative);
+
+// An absolute folder held open, so that the paths below it are resolved from it rather than
+// from the root again for each. PathBelow(relative) is PathBelow(folder, relative), the same
 // text.
 class TOpenFolder {
   public:
@@ -35,7 +43,7 @@ class TOpenFolder {
     TOpenFolder(const TOpenFolder&) = delete;
     TOpenFolder& operator=(const TOpenFolder&) = delete;
 
-    std::string GamePath(const std::string& below) const;
+    std::string PathBelow(std::string_view relative) const;
 
   private:
     std::string folder_;

@@ -103,24 +103,30 @@ std::string GamePath(const std::string& path) {
 }
 
 TOpenFolder::TOpenFolder(const std::string& folder)
-    : folder_(Native(folder)), fd_(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    : folder_(Native(folder.empty() || folder.back() == '/' ? folder : folder + "/")),
+      fd_(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
 
 TOpenFolder::~TOpenFolder() {
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-std::string TOpenFolder::GamePath(const std::string& below) const {
+std::string TOpenFolder::PathBelow(std::string_view relative) const {
     // Opened as spelled, the folder resolves to itself; otherwise the whole path is resolved.
-    const std::string native = Native(below);
+    const std::string native = Native(std::string(relative));
     if (fd_ < 0)
-        return platform::GamePath(folder_ + "/" + native);
+        return GamePath(folder_ + native);
     struct stat info;
     if (!native.empty() && native[0] != '/' &&
         ::fstatat(fd_, native.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-        return folder_ + "/" + native;
+        return folder_ + native;
     // "./": a part below that begins with a separator stays below the folder.
-    return ResolveParts(fd_, folder_ + "/", "./", native, 0);
+    return ResolveParts(fd_, folder_, "./", native, 0);
+}
+
+std::string PathBelow(const std::string& folder, std::string_view relative) {
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    return GamePath(prefix + std::string(relative));
 }
 
 std::vector<std::string> Spellings(const std::string& path) {

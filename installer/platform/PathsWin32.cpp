@@ -20,12 +20,28 @@ std::string GamePath(const std::string& path) {
     return path;
 }
 
+bool IsAbsolutePath(std::string_view path) {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (path.size() >= 3 && path[1] == ':' && separator(path[2]))
+        return (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+    return path.size() >= 3 && separator(path[0]) && separator(path[1]);
+}
+
+std::string PathBelow(const std::string& folder, std::string_view relative) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    for (const char c : relative)
+        path += c == '/' ? '\\' : c;
+    return path;
+}
+
 TOpenFolder::TOpenFolder(const std::string& folder) : folder_(folder) {}
 
 TOpenFolder::~TOpenFolder() = default;
 
-std::string TOpenFolder::GamePath(const std::string& below) const {
-    return folder_ + "/" + below;
+std::string TOpenFolder::PathBelow(std::string_view relative) const {
+    return platform::PathBelow(folder_, relative);
 }
 
 std::vector<std::string> Spellings(const std::string& path) {

@@ -69,7 +69,7 @@ int CodeFor(int error, const std::string& native) {
 void WriteAll(int fd, const char* data, std::size_t size, const std::string& native) {
     while (size > 0) {
         ssize_t written = -1;
-        if (const int fault = TAMARVELL_SYSTEM_FAULT(SystemWrite))
+        if (const int fault = TAMARVELL_SYSTEM_FAULT(fd))
             errno = fault;
         else
             written = ::write(fd, data, size);

@@ -53,7 +53,7 @@ TempFile::TempFile(const std::string& target) : target_(Native(target)) {
                       kTempPrefix.data(), static_cast<unsigned>(random()),
                       static_cast<int>(kTempSuffix.size()), kTempSuffix.data());
         const std::string path = folder + "/" + name;
-        TAMARVELL_FAULT_POINT(CreateTemp);
+        TAMARVELL_TEMP_FAULT_POINT(CreateTemp, target_);
         const int fd =
             ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
@@ -71,6 +71,7 @@ TempFile::TempFile(const std::string& target) : target_(Native(target)) {
             continue;
         path_ = path;
         file_ = std::move(file);
+        TAMARVELL_FAULT_NAME(file_.handle(), target_, true);
         return;
     }
 }
@@ -84,6 +85,7 @@ TempFile::~TempFile() {
 
 void TempFile::Append(const char* data, std::size_t size) {
     WriteAll(Fd(file_), data, size, target_);
+    TAMARVELL_TEMP_FAULT_POINT(CopyData, target_);
 }
 
 namespace {
@@ -98,7 +100,7 @@ void SyncFolderOf(const std::string& native) {
 // Flushes the temporary file to disk and closes it. The descriptor returned keeps the file's lock
 // until the file has its new name.
 File FlushedAndClosed(File& file, const std::string& target) {
-    TAMARVELL_FAULT_POINT(Flush);
+    TAMARVELL_FAULT_POINT(Flush, file.handle());
     if (::fsync(Fd(file)) != 0)
         Fail(target);
     File lock(::dup(Fd(file)));
@@ -112,7 +114,7 @@ File FlushedAndClosed(File& file, const std::string& target) {
 
 void TempFile::Commit() {
     const File lock = FlushedAndClosed(file_, target_);
-    TAMARVELL_FAULT_POINT(Rename);
+    TAMARVELL_TEMP_FAULT_POINT(Rename, target_);
     if (::rename(path_.c_str(), target_.c_str()) != 0)
         Fail(target_);
     path_.clear();
@@ -152,7 +154,7 @@ bool RenameUnderFolderLock(const std::string& path, const std::string& target) {
 
 bool TempFile::CommitUnlessPresent() {
     const File lock = FlushedAndClosed(file_, target_);
-    TAMARVELL_FAULT_POINT(Rename);
+    TAMARVELL_TEMP_FAULT_POINT(Rename, target_);
     if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST)
             return false;

@@ -38,12 +38,13 @@ TempFile::TempFile(const std::string& target) : target_(target) {
         char name[16];
         std::snprintf(name, sizeof name, "~tv%04x.tmp", static_cast<unsigned>(seed >> 16));
         path_ = folder + name;
-        TAMARVELL_FAULT_POINT(CreateTemp);
+        TAMARVELL_TEMP_FAULT_POINT(CreateTemp, target_);
         // No sharing: no other process, nor a later sweep, removes it while it is written.
         const HANDLE handle = ::CreateFileW(Wide(path_).c_str(), GENERIC_WRITE, 0, nullptr,
                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             file_ = File(reinterpret_cast<std::intptr_t>(handle));
+            TAMARVELL_FAULT_NAME(file_.handle(), target_, true);
             return;
         }
         const DWORD error = ::GetLastError();
@@ -67,13 +68,14 @@ TempFile::~TempFile() {
 
 void TempFile::Append(const char* data, std::size_t size) {
     WriteAll(Handle(file_), data, size);
+    TAMARVELL_TEMP_FAULT_POINT(CopyData, target_);
 }
 
 namespace {
 
 // Flushes the temporary file to disk and closes it, ready for its move.
 void FlushAndClose(File& file) {
-    TAMARVELL_FAULT_POINT(Flush);
+    TAMARVELL_FAULT_POINT(Flush, file.handle());
     if (!::FlushFileBuffers(Handle(file)))
         Fail();
     Close(file);
@@ -83,7 +85,7 @@ void FlushAndClose(File& file) {
 
 void TempFile::Commit() {
     FlushAndClose(file_);
-    TAMARVELL_FAULT_POINT(Rename);
+    TAMARVELL_TEMP_FAULT_POINT(Rename, target_);
     // Wine would move over a read-only or held file that Windows keeps.
     CheckReplaceable(target_);
     // MoveFileEx replaces in one step; ReplaceFile is not atomic under Wine.
@@ -95,7 +97,7 @@ void TempFile::Commit() {
 
 bool TempFile::CommitUnlessPresent() {
     FlushAndClose(file_);
-    TAMARVELL_FAULT_POINT(Rename);
+    TAMARVELL_TEMP_FAULT_POINT(Rename, target_);
     // Without MOVEFILE_REPLACE_EXISTING the move never replaces what is there.
     if (!::MoveFileExW(Wide(path_).c_str(), Wide(target_).c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = ::GetLastError();

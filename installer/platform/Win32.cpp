@@ -181,7 +181,7 @@ void WriteAll(HANDLE handle, const char* data, std::size_t size) {
         const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
         DWORD written = 0;
         BOOL wrote = FALSE;
-        if (const int fault = TAMARVELL_SYSTEM_FAULT(SystemWrite))
+        if (const int fault = TAMARVELL_SYSTEM_FAULT(reinterpret_cast<std::intptr_t>(handle)))
             ::SetLastError(static_cast<DWORD>(fault));
         else
             wrote = ::WriteFile(handle, data, chunk, &written, nullptr);

@@ -56,7 +56,7 @@ std::string ListFile(const std::vector<std::string>& entries) {
     return list;
 }
 
-class BigListTest : public tamarvell::test::HomeAndGame {
+class Unit1BigList : public tamarvell::test::HomeAndGame {
   protected:
     void SetUp() override {
         HomeAndGame::SetUp();
@@ -111,7 +111,7 @@ class BigListTest : public tamarvell::test::HomeAndGame {
     std::optional<tamarvell::test::ScopedEnvironment> home_;
 };
 
-TEST_F(BigListTest, BrowseSelectsTheFirstOfAHundredThousandEntries) {
+TEST_F(Unit1BigList, BrowseSelectsTheFirstOfAHundredThousandEntries) {
     const std::vector<std::string> entries = BigListEntries();
     WriteBytes(root / "data" / "list.bft", ListFile(entries));
     form = std::make_unique<TForm1>();
@@ -129,7 +129,7 @@ TEST_F(BigListTest, BrowseSelectsTheFirstOfAHundredThousandEntries) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(BigListTest, AutoCompleteReachesEntriesNearTheEndAndMakeWritesTheirRecord) {
+TEST_F(Unit1BigList, AutoCompleteReachesEntriesNearTheEndAndMakeWritesTheirRecord) {
     struct Case {
         char typed;
         int selected;
@@ -158,7 +158,7 @@ TEST_F(BigListTest, AutoCompleteReachesEntriesNearTheEndAndMakeWritesTheirRecord
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(BigListTest, TheOpenedListShowsTheEntryNearTheEndAndItsKeysMoveOn) {
+TEST_F(Unit1BigList, TheOpenedListShowsTheEntryNearTheEndAndItsKeysMoveOn) {
     auto* maps = OpenAndBrowse(ListFile(BigListEntries()));
     Type(maps, 'k');
     maps->showPopup();
@@ -178,7 +178,7 @@ TEST_F(BigListTest, TheOpenedListShowsTheEntryNearTheEndAndItsKeysMoveOn) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(BigListTest, AnEntryThatIsNotUtf8IsShownAsQtShowsItAndCompletesAsShown) {
+TEST_F(Unit1BigList, AnEntryThatIsNotUtf8IsShownAsQtShowsItAndCompletesAsShown) {
     // "caf" and a Latin-1 e-acute, a map with a UTF-8 one, and a Latin-1 byte first.
     auto* maps = OpenAndBrowse("caf\xe9#kas\xc3\xa9 ok#\xe9t\xe9#");
     ASSERT_EQ(maps->count(), 3);
@@ -204,7 +204,7 @@ TEST_F(BigListTest, AnEntryThatIsNotUtf8IsShownAsQtShowsItAndCompletesAsShown) {
 
 // What the user sees of the opened list is what a standard drop-down with the same entries
 // shows, long entries and all.
-TEST_F(BigListTest, TheOpenedListLooksAsAStandardDropDownsWithTheSameEntries) {
+TEST_F(Unit1BigList, TheOpenedListLooksAsAStandardDropDownsWithTheSameEntries) {
     const std::vector<std::string> entries = {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
                                               "",
                                               "kashyyyk",

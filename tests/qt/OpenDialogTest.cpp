@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListView>
 #include <QSettings>
 #include <QTest>
@@ -37,11 +38,10 @@ int SavedSideBarWidth() {
     return settings.value("FileDialog/sidebarWidth").toInt();
 }
 
-class OpenDialogTest : public ::testing::Test {
+class OpenDialog : public tamarvell::test::ScratchFolder {
   protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("tamarvell-dialog-" + std::to_string(std::random_device{}()));
+        ScratchFolder::SetUp();
         for (const char* game : {"Star Wars Battlefront II Classic (2005)", "SWBF2"})
             tamarvell::test::WriteBytes(
                 root / "steamapps" / "common" / game / "GameData" / "BattlefrontII.exe", "MZ");
@@ -49,10 +49,6 @@ class OpenDialogTest : public ::testing::Test {
         request.filter = "Battlefront2ExecuteFile (BattlefrontII.exe)";
         request.initialDir = Text(root / "home");
         request.fileName = Text(root / "home" / "BattlefrontII.exe");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
 
     QList<QUrl> Places() const {
@@ -68,11 +64,10 @@ class OpenDialogTest : public ::testing::Test {
         QTest::qWait(50);
     }
 
-    fs::path root;
     ui::qt::OpenDialogRequest request;
 };
 
-TEST_F(OpenDialogTest, WithPlacesItIsQtsOwnDialogShowingThemAfterItsUsualOnes) {
+TEST_F(OpenDialog, WithPlacesItIsQtsOwnDialogShowingThemAfterItsUsualOnes) {
     request.places = Places();
     QList<QUrl> usual;
     int usualWidth = 0;
@@ -118,7 +113,26 @@ TEST_F(OpenDialogTest, WithPlacesItIsQtsOwnDialogShowingThemAfterItsUsualOnes) {
     EXPECT_EQ(SavedSideBarWidth(), usualWidth);
 }
 
-TEST_F(OpenDialogTest, WithoutPlacesItIsTheDesktopsOwnWhereTheThemeHasOne) {
+TEST_F(OpenDialog, OnAFoundCopyItShowsItsGameDataWithTheGamesNameInTheBox) {
+    // What Browse asks until a file is chosen: the first copy's GameData and the name alone.
+    request.places = Places();
+    const fs::path gameData =
+        root / "steamapps" / "common" / "Star Wars Battlefront II Classic (2005)" / "GameData";
+    request.initialDir = Text(gameData);
+    request.fileName = "BattlefrontII.exe";
+    ui::qt::TOpenDialog dialog(nullptr, request);
+    Show(dialog);
+    EXPECT_EQ(dialog.directory().absolutePath(), request.initialDir);
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(name->isVisible());
+    EXPECT_EQ(name->text(), "BattlefrontII.exe");
+    // Open takes the copy's executable.
+    EXPECT_EQ(dialog.selectedFiles(), QStringList{Text(gameData / "BattlefrontII.exe")});
+    dialog.reject();
+}
+
+TEST_F(OpenDialog, WithoutPlacesItIsTheDesktopsOwnWhereTheThemeHasOne) {
     ui::qt::TOpenDialog dialog(nullptr, request);
     Show(dialog);
     EXPECT_FALSE(dialog.testOption(QFileDialog::DontUseNativeDialog));

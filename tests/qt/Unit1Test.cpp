@@ -80,7 +80,7 @@ struct ShownBox {
     ui::qt::ErrorBoxContent content;
 };
 
-class WindowTest : public tamarvell::test::HomeAndGame {
+class Unit1 : public tamarvell::test::HomeAndGame {
   protected:
     void SetUp() override {
         HomeAndGame::SetUp();
@@ -162,7 +162,7 @@ class WindowTest : public tamarvell::test::HomeAndGame {
 // The caption of every error box: the test program's own name, as the application title.
 const QString kTitle = "Tamarvellqttests";
 
-TEST_F(WindowTest, StartsWithOnlyBrowseThePathBoxAndTheBarsEnabled) {
+TEST_F(Unit1, StartsWithOnlyBrowseThePathBoxAndTheBarsEnabled) {
     Open();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(form->windowTitle(), "Tamarvell");
@@ -253,7 +253,7 @@ TEST_F(WindowTest, StartsWithOnlyBrowseThePathBoxAndTheBarsEnabled) {
     EXPECT_FALSE(installer::State().GameChosen);
 }
 
-TEST_F(WindowTest, ActivationResetRunsOnceAtTheStart) {
+TEST_F(Unit1, ActivationResetRunsOnceAtTheStart) {
     Open();
     Browse(game());
     const std::string levelDir = installer::State().LevelDir;
@@ -273,7 +273,7 @@ TEST_F(WindowTest, ActivationResetRunsOnceAtTheStart) {
               QString::fromStdString(game().string()));
 }
 
-TEST_F(WindowTest, CancelledBrowseChangesNothing) {
+TEST_F(Unit1, CancelledBrowseChangesNothing) {
     Open();
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
 
@@ -290,7 +290,7 @@ TEST_F(WindowTest, CancelledBrowseChangesNothing) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, ConfirmedBrowseShowsThePathSelectsTheFirstMapAndEnablesAll) {
+TEST_F(Unit1, ConfirmedBrowseShowsThePathSelectsTheFirstMapAndEnablesAll) {
     Open();
     Browse(game());
 
@@ -315,7 +315,7 @@ TEST_F(WindowTest, ConfirmedBrowseShowsThePathSelectsTheFirstMapAndEnablesAll) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, BrowseWithAnEmptyListEnablesButSelectsNothing) {
+TEST_F(Unit1, BrowseWithAnEmptyListEnablesButSelectsNothing) {
     WriteBytes(root / "data" / "list.bft", "");
     Open();
     Browse(game());
@@ -326,13 +326,15 @@ TEST_F(WindowTest, BrowseWithAnEmptyListEnablesButSelectsNothing) {
     EXPECT_TRUE(Control<QPushButton>("B1")->isEnabled());
 }
 
-TEST_F(WindowTest, BrowseOffersTheSteamCopiesAsPlacesAndStillStartsInHomeDir) {
+TEST_F(Unit1, BrowseOffersTheSteamCopiesAsPlacesAndStartsOnTheFirstUntilAFileIsChosen) {
     const tamarvell::test::SteamHome steam(root / "disks");
     UseHome(steam.home);
     QList<QUrl> places;
     for (const tamarvell::test::FoundGame& found : steam.games)
         places.push_back(QUrl::fromLocalFile(QString::fromStdString(found.folder.string())));
     Open();
+    // Cancelled, then confirmed: until then each Browse opens in the first copy's GameData with
+    // its executable in the file-name box, so that pressing Open chooses it.
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
     Browse(game());
 
@@ -340,22 +342,24 @@ TEST_F(WindowTest, BrowseOffersTheSteamCopiesAsPlacesAndStillStartsInHomeDir) {
     for (const ui::qt::OpenDialogRequest& request : requests) {
         EXPECT_EQ(request.places, places);
         EXPECT_EQ(request.filter, "Battlefront2ExecuteFile (BattlefrontII.exe)");
-        EXPECT_EQ(request.initialDir, QString::fromStdString(root.string()));
+        EXPECT_EQ(request.initialDir,
+                  QString::fromStdString((steam.games[0].folder / "GameData").string()));
+        EXPECT_EQ(request.fileName, "BattlefrontII.exe");
     }
-    EXPECT_EQ(requests[0].fileName, "");
-    EXPECT_EQ(requests[1].fileName, "");
     EXPECT_TRUE(boxes.empty());
 
-    // A game installed meanwhile is there at the next Browse; the previous path too.
+    // Once a file is chosen the dialog starts as it always did, in HomeDir with the previous
+    // path; a game installed meanwhile is among the places at the next Browse.
     const fs::path added = tamarvell::test::AddSteamGame(steam.disk, "ZZ New");
     places.insert(2, QUrl::fromLocalFile(QString::fromStdString(fs::canonical(added).string())));
     Browse(game());
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[2].places, places);
+    EXPECT_EQ(requests[2].initialDir, QString::fromStdString(root.string()));
     EXPECT_EQ(requests[2].fileName, QString::fromStdString(game().string()));
 }
 
-TEST_F(WindowTest, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
+TEST_F(Unit1, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
     // The path box shows a no-break space as a plain one; the game beside has that name.
     const fs::path chosen = root / "SW\u00a0BF2" / "BattlefrontII.exe";
     const fs::path beside = root / "SW BF2" / "BattlefrontII.exe";
@@ -384,7 +388,7 @@ TEST_F(WindowTest, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
+TEST_F(Unit1, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
     // Qt's dialog hands a Latin-1 name over as U+FFFD, which is also the name of the folder
     // beside it: neither may be taken for the other.
     const std::string latin1 = root.string() + "/SW\xe9" + "BF2/BattlefrontII.exe";
@@ -432,7 +436,7 @@ TEST_F(WindowTest, AChosenNameThatIsNotUtf8IsRefusedAndChangesNothing) {
     EXPECT_EQ(boxes.size(), 2u);
 }
 
-TEST_F(WindowTest, AChosenPathWithABackslashIsRefusedAndChangesNothing) {
+TEST_F(Unit1, AChosenPathWithABackslashIsRefusedAndChangesNothing) {
     const fs::path chosen = root / "SW\\BF2" / "BattlefrontII.exe";
     WriteBytes(chosen, "MZ stand-in");
     fs::create_directories(chosen.parent_path() / "data" / "_lvl_pc");
@@ -472,7 +476,7 @@ TEST_F(WindowTest, AChosenPathWithABackslashIsRefusedAndChangesNothing) {
     }
 }
 
-TEST_F(WindowTest, AFolderWithABackslashStillShowsThePromptBesideTheError) {
+TEST_F(Unit1, AFolderWithABackslashStillShowsThePromptBesideTheError) {
     const fs::path folder = root / "Tamar\\vell";
     WriteBytes(folder / "data" / "list.bft", kList);
     fs::current_path(folder);
@@ -512,7 +516,7 @@ void PrintTo(const GuardCase& c, std::ostream* out) {
     *out << c.label;
 }
 
-class DropDownTest : public WindowTest, public ::testing::WithParamInterface<GuardCase> {};
+class DropDownTest : public Unit1, public ::testing::WithParamInterface<GuardCase> {};
 
 TEST_P(DropDownTest, KeepsAnEntrySelectedAndShown) {
     const GuardCase& c = GetParam();
@@ -549,7 +553,7 @@ constexpr Send kRelease = Send::Release;
 constexpr Send kClick = Send::Click;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DropDownTest,
+    Unit1, DropDownTest,
     ::testing::Values(
         // The whole field highlighted: the first letter picks the first entry in list order
         // that begins with it, whatever its case, and highlights the rest; the release keeps it.
@@ -593,7 +597,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {Qt::Key_Down, 0, kClick, -1, "", ""}}}),
     [](const ::testing::TestParamInfo<GuardCase>& info) { return info.param.label; });
 
-TEST_F(WindowTest, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
+TEST_F(Unit1, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
     Open();
     Browse(game());
     auto* maps = Control<QComboBox>("C1");
@@ -604,7 +608,7 @@ TEST_F(WindowTest, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
     EXPECT_EQ(Field(), "kashyyyk");
 }
 
-TEST_F(WindowTest, MakeInstallsTheSelectedMapAndRunsItsBar) {
+TEST_F(Unit1, MakeInstallsTheSelectedMapAndRunsItsBar) {
     Open();
     Browse(game());
     auto* maps = Control<QComboBox>("C1");
@@ -630,7 +634,7 @@ TEST_F(WindowTest, MakeInstallsTheSelectedMapAndRunsItsBar) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, RestorePutsTheDefaultFileBackAndRunsItsBar) {
+TEST_F(Unit1, RestorePutsTheDefaultFileBackAndRunsItsBar) {
     WriteBytes(gameFile(), "the game's current mission");
     Open();
     Browse(game());
@@ -656,7 +660,7 @@ QImage OnScreen(QWidget* control) {
 
 // With the hold's clock standing still, each click waits out its whole hold while its bar is on
 // the screen full, and the bar is there empty once the click is over.
-TEST_F(WindowTest, TheFullBarIsOnTheScreenThroughItsWholeHold) {
+TEST_F(Unit1, TheFullBarIsOnTheScreenThroughItsWholeHold) {
     Open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     Browse(game());
@@ -702,7 +706,7 @@ TEST_F(WindowTest, TheFullBarIsOnTheScreenThroughItsWholeHold) {
 
 // On the window's own clock the full bar stays at least its hold, from its 100 to its 0. How
 // much longer is printed, not asserted.
-TEST_F(WindowTest, TheFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
+TEST_F(Unit1, TheFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
     Open();
     Browse(game());
     std::vector<std::pair<int, std::chrono::steady_clock::time_point>> values;
@@ -720,7 +724,7 @@ TEST_F(WindowTest, TheFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
                 static_cast<long long>(ui::kFullBarHold.count()));
 }
 
-TEST_F(WindowTest, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
+TEST_F(Unit1, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
     const RemovedPath cases[] = {
         {"missing template", templateFile(), "File not found."},
         {"missing template folder", templateFile().parent_path(), "Invalid filename."},
@@ -752,7 +756,7 @@ TEST_F(WindowTest, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
     }
 }
 
-TEST_F(WindowTest, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
+TEST_F(Unit1, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
     const RemovedPath cases[] = {
         {"missing list", root / "data" / "list.bft", "File not found."},
         {"missing data folder", root / "data", "Invalid filename."},
@@ -776,7 +780,7 @@ TEST_F(WindowTest, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
     }
 }
 
-TEST_F(WindowTest, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
+TEST_F(Unit1, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
     fs::remove(root / "data" / "list.bft");
     ASSERT_EQ(::mkfifo((root / "data" / "list.bft").c_str(), 0666), 0);
     // Reading it would wait for a writer for ever.
@@ -789,13 +793,14 @@ TEST_F(WindowTest, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
     EXPECT_EQ(Control<QComboBox>("C1")->count(), 0);
 }
 
-TEST_F(WindowTest, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
-    // The reader takes 64 KiB at a time; the second read fails.
+TEST_F(Unit1, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
+    // The reader takes 64 KiB at a time; a read past the first block fails.
     std::string list;
     for (int i = 0; i < 20000; ++i)
         list += "cor#";
     WriteBytes(root / "data" / "list.bft", list);
-    installer::platform::faults::Arm(installer::platform::faults::Op::Read, 5, 1);
+    installer::platform::faults::Arm(
+        {installer::platform::faults::Op::Read, "data/list.bft", false, 64 * 1024}, 5);
     Open();
 
     ASSERT_EQ(boxes.size(), 1u);
@@ -804,7 +809,7 @@ TEST_F(WindowTest, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
     EXPECT_EQ(Control<QComboBox>("C1")->currentIndex(), -1);
 }
 
-TEST_F(WindowTest, LaunchStartsThePathBoxFileInItsFolder) {
+TEST_F(Unit1, LaunchStartsThePathBoxFileInItsFolder) {
     const fs::path record = root / "started";
     WriteBytes(game(), "#!/bin/sh\npwd -P > '" + record.string() +
                            ".tmp' && printf '%s\\n' \"$0\" >> '" + record.string() +
@@ -822,7 +827,7 @@ TEST_F(WindowTest, LaunchStartsThePathBoxFileInItsFolder) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WindowTest, LaunchThatCannotStartShowsTheErrorBox) {
+TEST_F(Unit1, LaunchThatCannotStartShowsTheErrorBox) {
     WriteBytes(game(), "neither MZ nor executable");
     Open();
     Browse(game());

@@ -17,10 +17,10 @@ namespace {
 
 std::string disk; // the mounted folder, from the command line
 
-class FullDisk : public HomeAndGame {};
+class MissionInstallFullDisk : public HomeAndGame {};
 
 // The game file is about 1 MiB, the tmpfs 1536 KiB: room for it and less than one more copy.
-TEST_F(FullDisk, IsDiskFullAndLeavesEverythingAsItWas) {
+TEST_F(MissionInstallFullDisk, IsDiskFullAndLeavesEverythingAsItWas) {
     ASSERT_FALSE(disk.empty()) << "no tmpfs folder given: run through disk-full.sh";
     const struct {
         const char* name;
@@ -49,12 +49,13 @@ TEST_F(FullDisk, IsDiskFullAndLeavesEverythingAsItWas) {
         installer::ChooseGame((game / "BattlefrontII.exe").string());
         RecordingBar bar;
         int code = 0;
-        try {
-            c.make ? installer::Make(std::string("kashyyyk"), bar) : installer::Restore(bar);
-        } catch (const installer::IoError& error) {
-            code = error.code();
-            EXPECT_EQ(std::string(error.what()), "Disk full");
-        }
+        EXPECT_EQ(ErrorOf(
+                      [&] {
+                          c.make ? installer::Make(std::string("kashyyyk"), bar)
+                                 : installer::Restore(bar);
+                      },
+                      &code),
+                  "Disk full");
         EXPECT_EQ(code, 101);
         if (c.gameFile) {
             EXPECT_TRUE(ReadBytes(level / "mission.lvl") == oldGameBytes);

@@ -135,7 +135,7 @@ constexpr Shown kShown[] = {
 };
 
 // A Tamarvell folder and a game folder, each by its name below the test's folder.
-class Names : public tamarvell::test::TempFolder {
+class Unit1Names : public tamarvell::test::TempFolder {
   protected:
     void SetUp() override {
         TempFolder::SetUp();
@@ -245,7 +245,7 @@ struct Case {
     const wchar_t* game; // empty: Chinese folders that make the game's mission file 259 long
 };
 
-class EveryName : public Names, public ::testing::WithParamInterface<Case> {};
+class EveryName : public Unit1Names, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(EveryName, MakesRestoresKeepsAndLaunchesThere) {
     const Case& c = GetParam();
@@ -308,7 +308,7 @@ TEST_P(EveryName, MakesRestoresKeepsAndLaunchesThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Locale, EveryName,
+    Unit1, EveryName,
     ::testing::Values(Case{"Cyrillic", L"Тамарвелл", L"Игры"},
                       Case{"Chinese", L"塔马维尔", L"游戏"},
                       Case{"Polish", L"Narzędzia żółw", L"Gry żółw łódź"},
@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Typed text is matched on the shown text: the character the code page shows for byte 0xE9
 // completes "\xE9ta", and the highlight counts the field's own characters.
-TEST_F(Names, ACharacterOfTheCodePageCompletesItsEntry) {
+TEST_F(Unit1Names, ACharacterOfTheCodePageCompletesItsEntry) {
     MakeHome(L"Тамарвелл 游戏");
     const std::wstring game = MakeGame(L"Gry żółw", oldGameBytes);
     Open();
@@ -346,7 +346,7 @@ TEST_F(Names, ACharacterOfTheCodePageCompletesItsEntry) {
 
 // Windows drops the dot at the end of "Game.", so a plain path would reach "Game": Make and
 // Restore reach "Game." itself, and Launch, which the shell would start in "Game", says so.
-TEST_F(Names, AFolderEndingInADotIsReachedAsItIsNamed) {
+TEST_F(Unit1Names, AFolderEndingInADotIsReachedAsItIsNamed) {
     MakeHome(L"Tamarvell");
     const std::wstring dotted = MakeGame(L"Game.", oldGameBytes);
     const std::string otherBytes = Filler(oldGameBytes.size(), 4);
@@ -398,7 +398,7 @@ HWND OpenDialogOfThisProcess() {
 
 // The system's own open dialog: the name typed into it comes back as it is, emoji included, and
 // it shows its filter as before.
-TEST_F(Names, TheRealOpenDialogGivesTheNameAsTyped) {
+TEST_F(Unit1Names, TheRealOpenDialogGivesTheNameAsTyped) {
     MakeHome(L"Тамарвелл");
     const std::wstring game = MakeGame(L"Gry żółw \U0001F3AE", oldGameBytes);
     const std::wstring executable = game + L"\\BattlefrontII.exe";

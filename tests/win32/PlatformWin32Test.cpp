@@ -28,14 +28,11 @@ namespace platform = installer::platform;
 
 // The code of the IoError that run throws (0: none), with its text.
 int CodeOf(const std::function<void()>& run, std::string* text = nullptr) {
-    try {
-        run();
-    } catch (const installer::IoError& error) {
-        if (text)
-            *text = error.what();
-        return error.code();
-    }
-    return 0;
+    int code = 0;
+    const std::string error = ErrorOf(run, &code);
+    if (text && code != 0)
+        *text = error;
+    return code;
 }
 
 std::string ThisExecutable() {
@@ -72,7 +69,9 @@ class HoldingProcess {
         startup.hStdInput = stopRead;
         startup.hStdOutput = readyWrite;
         startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-        std::string command = "\"" + ThisExecutable() + "\" --hold \"" + path + "\"";
+        // Appended piece by piece: GCC 12 at -O3 warns of an overlap in the chain of operator+.
+        std::string command = "\"";
+        command.append(ThisExecutable()).append("\" --hold \"").append(path).append("\"");
         const BOOL started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
                                               nullptr, nullptr, &startup, &process_);
         ::CloseHandle(readyWrite);
@@ -114,7 +113,7 @@ int Hold(const char* path) {
     return 0;
 }
 
-class Win32Platform : public HomeAndGame {
+class PlatformWin32 : public HomeAndGame {
   protected:
     void Make() { installer::Make(std::string("kashyyyk"), bar); }
     void Restore() { installer::Restore(bar); }
@@ -128,7 +127,7 @@ class Win32Platform : public HomeAndGame {
     RecordingBar bar;
 };
 
-TEST_F(Win32Platform, MissingFilesAndFoldersHaveTheSystemsCodes) {
+TEST_F(PlatformWin32, MissingFilesAndFoldersHaveTheSystemsCodes) {
     const std::string missingFolder = (root / "no" / "such" / "mission.lvl").string();
     const std::string missingFile = (root / "mission.lvl").string();
     const struct {
@@ -150,30 +149,32 @@ TEST_F(Win32Platform, MissingFilesAndFoldersHaveTheSystemsCodes) {
     EXPECT_EQ(Listing(root), (std::vector<std::string>{"data", "game"}));
 }
 
-TEST_F(Win32Platform, AFullDiskIsDiskFullAndOtherWriteFailuresKeepTheSystemsCode) {
+TEST_F(PlatformWin32, AFullDiskIsDiskFullAndOtherWriteFailuresKeepTheSystemsCode) {
     namespace faults = installer::platform::faults;
-    // The first write is the record into the template, the second the copy's first block.
+    // The write of the record into the template, or the copy's into the kept original.
+    const faults::Site kTemplate{faults::Op::SystemWrite, "new/mission.lvl"};
+    const faults::Site kKept{faults::Op::SystemWrite, "mission.lvl.before-tamarvell", true};
     const struct {
         DWORD systemCode;
-        int skip;
+        faults::Site site;
         int code;
         const char* text;
     } cases[] = {
-        {ERROR_DISK_FULL, 0, 101, "Disk full"},
-        {ERROR_DISK_FULL, 1, 101, "Disk full"},
-        {ERROR_HANDLE_DISK_FULL, 1, 101, "Disk full"},
-        {ERROR_ACCESS_DENIED, 1, 5, "File access denied"},
-        {ERROR_IO_DEVICE, 1, 1117, "I/O error 1117"},
+        {ERROR_DISK_FULL, kTemplate, 101, "Disk full"},
+        {ERROR_DISK_FULL, kKept, 101, "Disk full"},
+        {ERROR_HANDLE_DISK_FULL, kKept, 101, "Disk full"},
+        {ERROR_ACCESS_DENIED, kKept, 5, "File access denied"},
+        {ERROR_IO_DEVICE, kKept, 1117, "I/O error 1117"},
     };
     WriteBytes(gameFile(), oldGameBytes);
     ChooseTheGame();
     for (const auto& c : cases) {
         WriteBytes(templateFile(), templateBytes);
-        faults::Arm(faults::Op::SystemWrite, static_cast<int>(c.systemCode), c.skip);
+        faults::Arm(c.site, static_cast<int>(c.systemCode));
         std::string text;
-        EXPECT_EQ(CodeOf([&] { Make(); }, &text), c.code) << c.systemCode << " " << c.skip;
+        EXPECT_EQ(CodeOf([&] { Make(); }, &text), c.code) << c.systemCode << " " << c.site.file;
         EXPECT_EQ(text, c.text);
-        if (c.skip == 0) {
+        if (!c.site.temp) {
             EXPECT_TRUE(ReadBytes(templateFile()) == templateBytes);
         }
         EXPECT_TRUE(ReadBytes(gameFile()) == oldGameBytes);
@@ -181,7 +182,7 @@ TEST_F(Win32Platform, AFullDiskIsDiskFullAndOtherWriteFailuresKeepTheSystemsCode
     }
 }
 
-TEST_F(Win32Platform, AReadOnlyGameFileIsRefusedAndKept) {
+TEST_F(PlatformWin32, AReadOnlyGameFileIsRefusedAndKept) {
     WriteBytes(gameFile(), oldGameBytes);
     ASSERT_TRUE(::SetFileAttributesA(gameFile().string().c_str(), FILE_ATTRIBUTE_READONLY));
     ChooseTheGame();
@@ -198,7 +199,7 @@ TEST_F(Win32Platform, AReadOnlyGameFileIsRefusedAndKept) {
     ::SetFileAttributesA(gameFile().string().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST_F(Win32Platform, ATemplateHeldWithoutSharingStopsMake) {
+TEST_F(PlatformWin32, ATemplateHeldWithoutSharingStopsMake) {
     WriteBytes(gameFile(), oldGameBytes);
     ChooseTheGame();
     const HANDLE held = ::CreateFileA(templateFile().string().c_str(), GENERIC_READ, 0, nullptr,
@@ -212,7 +213,7 @@ TEST_F(Win32Platform, ATemplateHeldWithoutSharingStopsMake) {
     ExpectUnchanged();
 }
 
-TEST_F(Win32Platform, AGameFileHeldByTheRunningGameIsKept) {
+TEST_F(PlatformWin32, AGameFileHeldByTheRunningGameIsKept) {
     WriteBytes(gameFile(), oldGameBytes);
     ChooseTheGame();
     {
@@ -233,7 +234,7 @@ TEST_F(Win32Platform, AGameFileHeldByTheRunningGameIsKept) {
     ExpectUnchanged();
 }
 
-TEST_F(Win32Platform, TheCurrentDirectoryIsTheSystemsOwn) {
+TEST_F(PlatformWin32, TheCurrentDirectoryIsTheSystemsOwn) {
     char expected[MAX_PATH * 2] = {};
     ASSERT_GT(::GetCurrentDirectoryA(sizeof expected, expected), 0u);
     EXPECT_EQ(platform::CurrentDirectory(), expected);
@@ -242,7 +243,7 @@ TEST_F(Win32Platform, TheCurrentDirectoryIsTheSystemsOwn) {
 }
 
 // The stand-in game writes its working directory to cwd.txt beside itself.
-TEST_F(Win32Platform, TheGameStartsInItsOwnFolder) {
+TEST_F(PlatformWin32, TheGameStartsInItsOwnFolder) {
     const fs::path game = root / "game" / "BattlefrontII.exe";
     fs::copy_file(FolderOf(ThisExecutable()) + "\\game_stand_in.exe", game,
                   fs::copy_options::overwrite_existing);
@@ -258,7 +259,7 @@ TEST_F(Win32Platform, TheGameStartsInItsOwnFolder) {
 
 // The stand-ins for a game that cannot start that Wine can give: the shell's own failure
 // values, each told in words with its number.
-TEST_F(Win32Platform, AGameThatCannotStartIsNamedWithTheReason) {
+TEST_F(PlatformWin32, AGameThatCannotStartIsNamedWithTheReason) {
     const fs::path notAProgram = root / "game" / "BattlefrontII.exe";
     WriteBytes(notAProgram, "not a program\r\n");
     const fs::path noProgram = root / "game" / "BattlefrontII.tamarvell-no-such-type";
@@ -278,13 +279,8 @@ TEST_F(Win32Platform, AGameThatCannotStartIsNamedWithTheReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            installer::StartCopy(Chosen(c.file.string()), nullptr);
-            ADD_FAILURE() << "started";
-        } catch (const installer::InstallError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Tamarvell could not start \"" + c.file.string() + "\"" + c.reason);
-        }
+        EXPECT_EQ(ErrorOf([&] { installer::StartCopy(Chosen(c.file.string()), nullptr); }),
+                  "Tamarvell could not start \"" + c.file.string() + "\"" + c.reason);
     }
 }
 
@@ -320,10 +316,10 @@ void WriteLong(const std::string& path, const std::string& bytes) {
 
 // A game whose mission file's path is 259 characters, the longest the game can open: the
 // kept original beside it is longer than MAX_PATH, the temporary file never is.
-class LongGamePath : public Win32Platform {
+class PlatformWin32LongPath : public PlatformWin32 {
   protected:
     void SetUp() override {
-        Win32Platform::SetUp();
+        PlatformWin32::SetUp();
         const std::size_t fixed =
             root.string().size() + 1 + std::strlen("\\data\\_lvl_pc\\mission.lvl");
         ASSERT_LT(fixed, 259u);
@@ -338,7 +334,7 @@ class LongGamePath : public Win32Platform {
     }
     void TearDown() override {
         ::DeleteFileW(LongForm(kept).c_str());
-        Win32Platform::TearDown();
+        PlatformWin32::TearDown();
     }
     fs::path level() const { return game / "data" / "_lvl_pc"; }
 
@@ -346,7 +342,7 @@ class LongGamePath : public Win32Platform {
     std::string gameFile, kept;
 };
 
-TEST_F(LongGamePath, MakeKeepsTheGameFileAndRestoreBringsItBack) {
+TEST_F(PlatformWin32LongPath, MakeKeepsTheGameFileAndRestoreBringsItBack) {
     ASSERT_EQ(installer::platform::GamePath(installer::GameMissionFile()), gameFile);
     Make();
     EXPECT_TRUE(ReadBytes(gameFile) == ReadBytes(templateFile()));
@@ -363,20 +359,15 @@ TEST_F(LongGamePath, MakeKeepsTheGameFileAndRestoreBringsItBack) {
     // A short kept original is named, and nothing changes.
     WriteLong(kept, "short");
     bar.positions.clear();
-    try {
-        Restore();
-        ADD_FAILURE() << "restored";
-    } catch (const installer::InstallError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  std::string("\"").append(kept) +
-                      "\" is a file of 5 bytes, too short to be a whole mission file, where "
-                      "Tamarvell keeps the game's own mission file; move it away first");
-    }
+    const std::string said = ErrorOf([&] { Restore(); });
+    EXPECT_EQ(said, std::string("\"").append(kept) +
+                        "\" is a file of 5 bytes, too short to be a whole mission file, where "
+                        "Tamarvell keeps the game's own mission file; move it away first");
     EXPECT_TRUE(bar.positions.empty());
     EXPECT_TRUE(ReadBytes(gameFile) == oldGameBytes);
 }
 
-TEST_F(LongGamePath, TheTemporaryFileIsNoLongerThanTheGameFile) {
+TEST_F(PlatformWin32LongPath, TheTemporaryFileIsNoLongerThanTheGameFile) {
     {
         installer::platform::detail::TempFile temp(gameFile);
         std::vector<std::string> names = Listing(level());
@@ -393,13 +384,9 @@ TEST_F(LongGamePath, TheTemporaryFileIsNoLongerThanTheGameFile) {
               (std::vector<std::string>{"mission.lvl", "mission.lvl.before-tamarvell"}));
 }
 
-TEST_F(Win32Platform, ADeviceIsNamedAndNeverRead) {
-    try {
-        platform::OpenExisting("NUL", platform::Access::Read);
-        ADD_FAILURE() << "opened";
-    } catch (const installer::InstallError& error) {
-        EXPECT_EQ(std::string(error.what()), "\"NUL\" is a device, not a regular file");
-    }
+TEST_F(PlatformWin32, ADeviceIsNamedAndNeverRead) {
+    EXPECT_EQ(ErrorOf([&] { platform::OpenExisting("NUL", platform::Access::Read); }),
+              "\"NUL\" is a device, not a regular file");
 }
 
 } // namespace

@@ -271,7 +271,7 @@ std::string TextOf(HWND window) {
     return text;
 }
 
-class Screen : public tamarvell::test::HomeAndGame {
+class Unit1Screen : public tamarvell::test::HomeAndGame {
   protected:
     void SetUp() override {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
@@ -331,7 +331,7 @@ class Screen : public tamarvell::test::HomeAndGame {
 constexpr const char* kList = "cor#kas#Kashyyyk#mos eisley#";
 
 // Paused right after each new position has been put on the screen, the X server shows it.
-TEST_F(Screen, TheBarsAreSeenHalfThenFullThenEmpty) {
+TEST_F(Unit1Screen, TheBarsAreSeenHalfThenFullThenEmpty) {
     OpenAndBrowse(kList);
     const RECT make = ScreenRectOf(Control(IDC_PB));
     const RECT restore = ScreenRectOf(Control(IDC_PB1));
@@ -374,7 +374,7 @@ TEST_F(Screen, TheBarsAreSeenHalfThenFullThenEmpty) {
 
 // With the hold's clock standing still, each click waits out its whole hold while the X server
 // shows its bar full, and the bar is seen empty once the click is over.
-TEST_F(Screen, TheFullBarIsOnTheScreenThroughItsWholeHold) {
+TEST_F(Unit1Screen, TheFullBarIsOnTheScreenThroughItsWholeHold) {
     OpenAndBrowse(kList);
     const RECT make = ScreenRectOf(Control(IDC_PB));
     const RECT restore = ScreenRectOf(Control(IDC_PB1));
@@ -401,7 +401,7 @@ TEST_F(Screen, TheFullBarIsOnTheScreenThroughItsWholeHold) {
 
 // Without any pause, pictures taken every 40 ms while Make and Restore run show each bar full:
 // Make's bar is full only inside Make's click, Restore's inside Restore's.
-TEST_F(Screen, TheFullBarsAreSeenWhileTheClicksRun) {
+TEST_F(Unit1Screen, TheFullBarsAreSeenWhileTheClicksRun) {
     OpenAndBrowse(kList);
     const RECT make = ScreenRectOf(Control(IDC_PB));
     const RECT restore = ScreenRectOf(Control(IDC_PB1));
@@ -443,7 +443,7 @@ TEST_F(Screen, TheFullBarsAreSeenWhileTheClicksRun) {
 
 // Keys as a player presses them, each followed by its key up, into the focused drop-down:
 // whatever edits the field ends with an entry selected and exactly its text shown.
-TEST_F(Screen, TheDropDownEndsOnAnEntryAfterEveryEditingKey) {
+TEST_F(Unit1Screen, TheDropDownEndsOnAnEntryAfterEveryEditingKey) {
     const Stroke down{VK_DOWN}, up{VK_UP}, end{VK_END}, home{VK_HOME}, back{VK_BACK},
         del{VK_DELETE}, f4{VK_F4}, cut{'X', VK_CONTROL}, paste{'V', VK_CONTROL};
     const auto typed = [](const char* letters) {
@@ -501,7 +501,7 @@ TEST_F(Screen, TheDropDownEndsOnAnEntryAfterEveryEditingKey) {
 }
 
 // And Make installs the entry shown, not the one the arrow keys chose before Backspace.
-TEST_F(Screen, MakeAfterBackspaceInstallsTheEntryShown) {
+TEST_F(Unit1Screen, MakeAfterBackspaceInstallsTheEntryShown) {
     OpenAndBrowse(kList);
     Press(form->Handle(), {{VK_DOWN}, {VK_END}, {VK_BACK}});
     ASSERT_EQ(TextOf(field), "cor");
@@ -588,7 +588,7 @@ std::string RunReportBanner() {
 // The banner keeps its 489 by 41 pixels and sits in the middle of its slot, which grows with
 // the DPI, as in the Linux window. dpi.sh runs it once for each DPI, set for a Wine server of its
 // own before that server starts.
-TEST_F(Screen, TheBannerSitsInTheMiddleOfItsSlot) {
+TEST_F(Unit1Screen, TheBannerSitsInTheMiddleOfItsSlot) {
     const char* setting = std::getenv("TAMARVELL_SCREEN_DPI");
     ASSERT_TRUE(setting) << "no TAMARVELL_SCREEN_DPI: dpi.sh runs this test with the DPI it set";
     const unsigned dpi = static_cast<unsigned>(std::strtoul(setting, nullptr, 10));

@@ -91,7 +91,7 @@ LRESULT CALLBACK CountPositions(HWND bar, UINT message, WPARAM wParam, LPARAM lP
     return ::DefSubclassProc(bar, message, wParam, lParam);
 }
 
-class Window : public tamarvell::test::HomeAndGame {
+class Unit1 : public tamarvell::test::HomeAndGame {
   protected:
     void SetUp() override {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
@@ -181,7 +181,7 @@ class Window : public tamarvell::test::HomeAndGame {
     std::deque<std::optional<std::string>> answers;
 };
 
-TEST_F(Window, StartsWithItsLayoutPromptAndFocus) {
+TEST_F(Unit1, StartsWithItsLayoutPromptAndFocus) {
     WriteList("cor#kas#");
     Open();
     const HWND window = form->Handle();
@@ -244,7 +244,7 @@ TEST_F(Window, StartsWithItsLayoutPromptAndFocus) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Window, UsesItsFontsAndTabOrder) {
+TEST_F(Unit1, UsesItsFontsAndTabOrder) {
     WriteList("cor#");
     Open();
     const LOGFONTA font = FontOf(Control(IDC_BUTTON1));
@@ -266,7 +266,7 @@ TEST_F(Window, UsesItsFontsAndTabOrder) {
     }
 }
 
-TEST_F(Window, ShowsListErrorsBeforeItOpensAndStillOpens) {
+TEST_F(Unit1, ShowsListErrorsBeforeItOpensAndStillOpens) {
     const struct {
         const char* name;
         bool dataFolder;
@@ -295,7 +295,7 @@ TEST_F(Window, ShowsListErrorsBeforeItOpensAndStillOpens) {
     }
 }
 
-TEST_F(Window, BrowseCancelledChangesNothing) {
+TEST_F(Unit1, BrowseCancelledChangesNothing) {
     WriteList("cor#kas#");
     Open();
     Browse(std::nullopt);
@@ -313,7 +313,7 @@ TEST_F(Window, BrowseCancelledChangesNothing) {
     EXPECT_FALSE(installer::State().GameChosen);
 }
 
-TEST_F(Window, BrowseConfirmedEnablesEverythingAndRemembersThePath) {
+TEST_F(Unit1, BrowseConfirmedEnablesEverythingAndRemembersThePath) {
     WriteList("cor#kas#");
     Open();
     Browse(Game());
@@ -338,7 +338,7 @@ TEST_F(Window, BrowseConfirmedEnablesEverythingAndRemembersThePath) {
     EXPECT_EQ(TextOf(Control(IDC_NEW)), other);
 }
 
-TEST_F(Window, BrowseWithAnEmptyListSelectsNothing) {
+TEST_F(Unit1, BrowseWithAnEmptyListSelectsNothing) {
     WriteList("");
     Open();
     Browse(Game());
@@ -347,7 +347,7 @@ TEST_F(Window, BrowseWithAnEmptyListSelectsNothing) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Window, TheDropDownAlwaysShowsASelectedEntry) {
+TEST_F(Unit1, TheDropDownAlwaysShowsASelectedEntry) {
     WriteList("cor#kas#Kashyyyk#mos eisley#");
     Open();
     Browse(Game());
@@ -394,7 +394,7 @@ TEST_F(Window, TheDropDownAlwaysShowsASelectedEntry) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Window, WithAnEmptyListTypedTextIsGone) {
+TEST_F(Unit1, WithAnEmptyListTypedTextIsGone) {
     WriteList("");
     Open();
     Browse(Game());
@@ -409,10 +409,10 @@ TEST_F(Window, WithAnEmptyListTypedTextIsGone) {
     EXPECT_TRUE(errors.empty());
 }
 
-class WindowWithFiles : public Window {
+class Unit1WithFiles : public Unit1 {
   protected:
     void SetUp() override {
-        Window::SetUp();
+        Unit1::SetUp();
         WriteList("cor#kashyyyk#");
     }
     int Position(int bar) const {
@@ -420,7 +420,7 @@ class WindowWithFiles : public Window {
     }
 };
 
-TEST_F(WindowWithFiles, MakeAndRestoreWorkOnTheFilesAndRunTheirBars) {
+TEST_F(Unit1WithFiles, MakeAndRestoreWorkOnTheFilesAndRunTheirBars) {
     Open();
     int makeUpdates = 0, restoreUpdates = 0;
     ::SetWindowSubclass(Control(IDC_PB), CountPositions, 1,
@@ -454,7 +454,7 @@ TEST_F(WindowWithFiles, MakeAndRestoreWorkOnTheFilesAndRunTheirBars) {
 
 // On the window's own clock each full bar stays at least its hold: from the moment it is on the
 // screen full to the moment it is there empty. How much longer is printed, not asserted.
-TEST_F(WindowWithFiles, EachFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
+TEST_F(Unit1WithFiles, EachFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
     Open();
     Browse(Game());
     struct Shown {
@@ -503,7 +503,7 @@ TEST(HoldClock, TheWindowsWaitNeverEndsEarly) {
     }
 }
 
-TEST_F(WindowWithFiles, AMissingTemplateShowsTheErrorBoxAndTheWindowGoesOn) {
+TEST_F(Unit1WithFiles, AMissingTemplateShowsTheErrorBoxAndTheWindowGoesOn) {
     Open();
     Browse(Game());
     fs::remove(templateFile());
@@ -522,7 +522,7 @@ TEST_F(WindowWithFiles, AMissingTemplateShowsTheErrorBoxAndTheWindowGoesOn) {
     EXPECT_TRUE(ReadBytes(gameFile()) == defaultBytes);
 }
 
-TEST_F(WindowWithFiles, NothingWorksBeforeBrowseAndLaunchNamesAMissingGame) {
+TEST_F(Unit1WithFiles, NothingWorksBeforeBrowseAndLaunchNamesAMissingGame) {
     Open();
     // Before Browse nothing happens, whether or not a click reaches the disabled buttons.
     Click(IDC_B1);

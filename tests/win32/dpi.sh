@@ -20,5 +20,5 @@ for dpi in 96 144; do
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     # The server ends by itself once idle, which writes the setting; the next one reads it.
     wineserver -w
-    TAMARVELL_SCREEN_DPI=$dpi wine "$test_exe" --gtest_filter=Screen.TheBannerSitsInTheMiddleOfItsSlot
+    TAMARVELL_SCREEN_DPI=$dpi wine "$test_exe" --gtest_filter=Unit1Screen.TheBannerSitsInTheMiddleOfItsSlot
 done

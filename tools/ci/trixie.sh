@@ -65,6 +65,13 @@ mount -t sysfs -o ro sysfs "$root/sys"
 # The root's own /dev nodes from debootstrap; its own pseudo-terminals and shared memory.
 mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$root/dev/pts"
 mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+# The disk image tests mount FAT, exFAT and NTFS images and a disk that stops answering: FUSE's
+# device and loop devices, as nodes of the root's own (a bind of the host's /dev is not needed).
+[ -e "$root/dev/fuse" ] || mknod -m 666 "$root/dev/fuse" c 10 229
+[ -e "$root/dev/loop-control" ] || mknod -m 660 "$root/dev/loop-control" c 10 237
+for n in $(seq 0 255); do
+    [ -e "$root/dev/loop$n" ] || mknod -m 660 "$root/dev/loop$n" b 7 "$n"
+done
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 # This commit's source, as a clean clone holds it.

@@ -40,6 +40,21 @@ std::string ErrorBoxText(std::string_view errorText) {
     return text;
 }
 
+std::optional<DialogStart> FoundCopyStart(const std::vector<installer::TFoundCopy>& copies,
+                                          bool fileChosen) {
+    if (fileChosen || copies.empty())
+        return std::nullopt;
+    // A found path is the system's: on Windows with backslashes, on POSIX none in a name.
+    const std::string& executable = copies.front().executable;
+    const std::size_t separator = executable.find_last_of("\\/");
+    if (separator == std::string::npos)
+        return std::nullopt;
+    // "C:\game.exe" lies in "C:\", not in the drive-relative "C:"; "/game.exe" in "/".
+    const std::size_t folderEnd =
+        separator == 0 || (separator == 2 && executable[1] == ':') ? separator + 1 : separator;
+    return DialogStart{executable.substr(0, folderEnd), executable.substr(separator + 1)};
+}
+
 std::optional<std::string> SelectedEntry(const EntryTexts& entries, int selected) {
     if (!IsEntry(entries, selected))
         return std::nullopt;

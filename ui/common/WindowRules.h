@@ -2,6 +2,9 @@
 
 // The main window's rules that need no toolkit, shared by the Qt and the Win32 front end.
 
+#include "installer/finding/FoundCopy.h"
+
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -57,6 +60,22 @@ class EntryTexts {
     std::size_t size_ = 0;
     std::function<std::string_view(std::size_t)> at_;
 };
+
+// How long Browse waits for the finders; a disk that does not answer costs no more.
+inline constexpr std::chrono::milliseconds kCopySearchLimit{1000};
+
+// Where the open dialog starts when a copy that was found decides it.
+struct DialogStart {
+    std::string folder;   // the folder it opens in: the executable's
+    std::string fileName; // its file-name box: the executable's name
+};
+
+// Until a file has been chosen in this run, the dialog opens on the first copy found, with its
+// executable in the file-name box, so that a player with one copy presses Open. None where no
+// copy was found or once a file has been chosen: then it starts as before, in the home folder
+// and afterwards with the previous path.
+std::optional<DialogStart> FoundCopyStart(const std::vector<installer::TFoundCopy>& copies,
+                                          bool fileChosen);
 
 // The map entry selected at `selected` (-1: none), or none when that is no entry: what Make gets.
 std::optional<std::string> SelectedEntry(const EntryTexts& entries, int selected);

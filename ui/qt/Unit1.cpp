@@ -27,12 +27,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <chrono>
+#include <vector>
 
 namespace {
-
-// How long Browse waits for the finders; a disk that does not answer costs no more.
-constexpr std::chrono::milliseconds kCopySearchLimit{1000};
 
 QString FromBytes(const std::string& bytes) {
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -95,7 +92,13 @@ void TForm1::LClick() {
 void TForm1::Button1Click() {
     // The copies are found afresh each time: a game may have been installed meanwhile.
     ui::qt::OpenDialogRequest request = D1;
-    request.places = ui::qt::PlacesOf(installer::FindCopiesWithin(kCopySearchLimit));
+    const std::vector<installer::TFoundCopy> copies =
+        installer::FindCopiesWithin(ui::kCopySearchLimit);
+    request.places = ui::qt::PlacesOf(copies);
+    if (const auto start = ui::FoundCopyStart(copies, installer::State().GameChosen)) {
+        request.initialDir = QFile::decodeName(QByteArray::fromStdString(start->folder));
+        request.fileName = QFile::decodeName(QByteArray::fromStdString(start->fileName));
+    }
     const std::optional<QString> chosen = ui::qt::ShowOpenDialog(this, request);
     if (!chosen)
         return;

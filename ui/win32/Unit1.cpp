@@ -8,6 +8,7 @@
 #include "installer/MapList.h"
 #include "installer/MissionInstall.h"
 #include "installer/State.h"
+#include "installer/finding/Finders.h"
 #include "installer/platform/Paths.h"
 #include "installer/platform/Win32.h"
 #include "resource.h"
@@ -71,7 +72,17 @@ void TForm1::LClick() {
 }
 
 void TForm1::Button1Click() {
-    const std::optional<std::string> chosen = ui::win32::ShowOpenDialog(handle_, D1);
+    ui::win32::OpenDialogRequest request = D1;
+    // Found afresh at each Browse (a game may have been installed meanwhile), and only until a
+    // file is chosen: afterwards the dialog starts with that one.
+    if (!installer::State().GameChosen) {
+        if (const auto start =
+                ui::FoundCopyStart(installer::FindCopiesWithin(ui::kCopySearchLimit), false)) {
+            request.initialDir = start->folder;
+            request.fileName = start->fileName;
+        }
+    }
+    const std::optional<std::string> chosen = ui::win32::ShowOpenDialog(handle_, request);
     if (!chosen)
         return;
     // The installer takes the path first: if it refuses it, the window stays as it was.
