@@ -124,6 +124,10 @@ std::string TOpenFolder::PathBelow(std::string_view relative) const {
     return ResolveParts(fd_, folder_, "./", native, 0);
 }
 
+bool IsAbsolutePath(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
+
 std::string PathBelow(const std::string& folder, std::string_view relative) {
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     return GamePath(prefix + std::string(relative));
