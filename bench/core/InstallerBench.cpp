@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -234,8 +235,11 @@ std::vector<std::string> SteamGamesFoundPlainly(const std::string& home) {
         std::vector<std::string> listed{*root};
         for (const char* list : {"/config/libraryfolders.vdf", "/steamapps/libraryfolders.vdf"}) {
             std::ifstream in(*root + list, std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+            // Not through istreambuf_iterator, where GCC 12 at -O3 sees a null read.
+            std::ostringstream read;
+            if (in)
+                read << in.rdbuf();
+            const std::string text = read.str();
             for (std::string& library : installer::LibraryPathsOf(text))
                 listed.push_back(std::move(library));
         }
