@@ -93,7 +93,7 @@ std::string ResolveParts(int folder, std::string shown, std::string below,
 } // namespace
 
 std::string GamePath(const std::string& path) {
-    const std::string native = Native(path);
+    std::string native = Native(path);
     // Spelled as it exists, every folder on the way exists as spelled too.
     struct stat info;
     if (::lstat(native.c_str(), &info) == 0)
