@@ -457,15 +457,21 @@ void MissionInstallPosix::KillTrial(const fs::path& exe) {
         if (!TempNames(level).empty())
             ++duringCopy;
 
-        // Where a rename cannot replace, a kill between its two renames leaves the old file
-        // aside instead, whole.
+        // Where a rename cannot replace, a kill between its two renames leaves no game file
+        // but the old one aside, whole, for the next run to put back.
+        const auto isWhole = [&](const fs::path& path) {
+            return std::find(whole.begin(), whole.end(), ReadFast(path)) != whole.end();
+        };
         const bool leftAside = !fs::exists(game) && fs::exists(aside);
         if (leftAside)
             ++asideKills;
-        const std::string bytes = ReadFast(leftAside ? aside : game);
-        EXPECT_NE(std::find(whole.begin(), whole.end(), bytes), whole.end())
-            << (leftAside ? "the file set aside" : "the game file")
-            << " is not whole: " << bytes.size() << " bytes";
+        else
+            EXPECT_TRUE(isWhole(game))
+                << "the game file is not whole: " << (fs::exists(game) ? fs::file_size(game) : 0)
+                << " bytes";
+        if (fs::exists(aside)) {
+            EXPECT_TRUE(isWhole(aside)) << "the file set aside is not whole";
+        }
         if (fs::exists(kept)) {
             EXPECT_TRUE(ReadFast(kept) == oldGameBytes) << "the kept original is not whole";
         }
@@ -505,6 +511,42 @@ TEST_F(MissionInstallPosix, AKillAtAnyMomentWhereARenameCannotReplaceLeavesWhole
 }
 
 using platform::faults::Op;
+
+// A real kill between the two renames: no game file, but the old one whole aside, and the next
+// run puts it back before anything else, even where that run fails after.
+TEST_F(MissionInstallPosix, AKillBetweenTheTwoRenamesLeavesTheOldFileForTheNextRun) {
+    platform::faults::RenameNeverReplaces();
+    const fs::path kept = levelDir() / "mission.lvl.before-tamarvell";
+    const fs::path aside = levelDir() / "mission.lvl.tamarvell-old";
+    WriteBytes(gameFile(), oldGameBytes);
+    ChooseTheGame();
+    Make("kashyyyk");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::faults::Stall(gameFile().string());
+        try {
+            Make("coruscant");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    for (int wait = 0; wait < 10000 && !fs::exists(aside); ++wait)
+        ::usleep(1000);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << status;
+    EXPECT_FALSE(fs::exists(gameFile()));
+    EXPECT_EQ(ReadBytes(aside), Patched(templateBytes, "kas"));
+    EXPECT_EQ(TempNames(levelDir()).size(), 1u) << "the new file, that never got its name";
+
+    platform::faults::Arm({Op::CreateTemp, "_lvl_pc/mission.lvl", true}, 101);
+    EXPECT_EQ(ErrorOf([&] { Restore(); }), "Disk full");
+    EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "kas"));
+    EXPECT_EQ(ReadBytes(kept), oldGameBytes);
+    EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kept.filename()}));
+}
 
 platform::faults::Site OnTheGameFile(Op op, bool temp = false) {
     return {op, "_lvl_pc/mission.lvl", temp};

@@ -80,7 +80,8 @@ bool RenamesNeverReplace();
 void SetPause(std::function<void()> hook);
 
 // The Steam finder's calls on a path that starts with prefix wait, as on a disk that does not
-// answer, until Unstall(); any thread may call these.
+// answer, until Unstall(); so does a replacement of such a path between its two renames, where
+// a rename cannot replace. Any thread may call these.
 void Stall(const std::string& prefix);
 void Unstall();
 // Waits while path is stalled, a minute at most.

@@ -187,6 +187,8 @@ void PutInPlaceBySettingAside(const std::string& path, const std::string& target
     TAMARVELL_FAULT_POINT(SetAside, target);
     if (Rename(target, aside) != 0)
         Fail(target);
+    // Where the tests kill a run between the two renames.
+    TAMARVELL_STALL_POINT(target);
     try {
         TAMARVELL_TEMP_FAULT_POINT(PutInPlace, target);
         if (Rename(path, target) != 0)
@@ -217,7 +219,7 @@ File FlushedAndClosed(File& file, const std::string& target) {
 
 void RecoverAside(const std::string& target) {
     const std::string native = Native(target);
-    if (!Present(AsideOf(native)) && errno == ENOENT)
+    if (!Present(AsideOf(native)) && (errno == ENOENT || errno == ENOTDIR))
         return;
     const File folder = LockedFolderOf(native);
     RecoverAsideLocked(native);
