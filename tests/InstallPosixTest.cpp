@@ -418,9 +418,9 @@ void MissionInstallPosix::KillTrial(const fs::path& exe) {
     installer::ChooseGame(exe.string());
 
     std::mt19937 random(std::random_device{}());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    // Bounded by kills, not by time: a slow disk or a loaded machine only makes it take longer.
     int kills = 0, duringCopy = 0, asideKills = 0;
-    while (std::chrono::steady_clock::now() < end && duringCopy < 40) {
+    while (kills < 200 && duringCopy < 40) {
         // Now and then a game that was never replaced, so that keeping is killed too.
         if (kills % 4 == 0) {
             // Removed first: the FAT driver cannot truncate a file.

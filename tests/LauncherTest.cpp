@@ -2,6 +2,7 @@
 // the first-use set-up that never replaces a player's file, and the start in that folder.
 
 #include "PlayerFolder.h"
+#include "PortableFolder.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -188,3 +191,49 @@ TEST_F(Launcher, AProgramThatCannotStartIsTold) {
 }
 
 } // namespace
+
+TEST_F(Launcher, NoDisplayIsToldOnlyWhereThereIsNone) {
+    // Wayland's default socket, as a compositor leaves it in the runtime folder.
+    const fs::path runtime = root / "runtime";
+    fs::create_directories(runtime);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (runtime / "wayland-0").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const fs::path plainFile = root / "plain";
+    WriteBytes(plainFile / "wayland-0", "not a socket");
+
+    struct Case {
+        const char* display;
+        const char* wayland;
+        std::string runtimeDir;
+        bool told;
+    };
+    for (const Case& c : {
+             Case{":0", nullptr, "", false},
+             Case{nullptr, "wayland-1", "", false},
+             Case{"", "", runtime.string(), false},
+             Case{nullptr, nullptr, "", true},
+             Case{"", "", "", true},
+             Case{nullptr, nullptr, plainFile.string(), true},
+             Case{nullptr, nullptr, "runtime", true},
+         }) {
+        SCOPED_TRACE(std::string(c.display ? c.display : "unset") + " / " +
+                     (c.wayland ? c.wayland : "unset") + " / " + c.runtimeDir);
+        const auto problem = launcher::NoDisplay(
+            c.display, c.wayland, c.runtimeDir.empty() ? nullptr : c.runtimeDir.c_str());
+        EXPECT_EQ(problem.has_value(), c.told);
+        if (problem) {
+            EXPECT_NE(problem->find("there is no display"), std::string::npos) << *problem;
+        }
+    }
+    ::close(listener);
+}
+
+TEST(PortableFolder, IsTheFolderOfTheRunningProgram) {
+    EXPECT_EQ(launcher::OwnFolder(), fs::canonical("/proc/self/exe").parent_path().string());
+}

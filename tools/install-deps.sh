@@ -7,7 +7,7 @@
 set -euo pipefail
 
 run=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
-release=(g++-mingw-w64-i686 mingw-w64-i686-dev imagemagick dpkg-dev file)
+release=(g++-mingw-w64-i686 mingw-w64-i686-dev imagemagick dpkg-dev file qt6-wayland)
 test=(
     clang-format-19 libx11-dev qt6-gtk-platformtheme
     libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
@@ -17,6 +17,7 @@ test=(
     util-linux procps
     clang libclang-rt-dev valgrind
     libfuse3-dev fuse3 fusefat exfat-fuse exfatprogs dosfstools ntfs-3g
+    debootstrap weston xdotool
 )
 
 case ${1:-test} in

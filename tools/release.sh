@@ -10,7 +10,8 @@ bash tools/install-deps.sh release
 cmake --preset package >/dev/null
 # The version, as project() sets it.
 source build/package/packages.env
-cmake --build --preset package --target Tamarvell tamarvell_launcher_program package_files
+cmake --build --preset package --target Tamarvell tamarvell_launcher_program package_files \
+    tamarvell_portable_program tamarvell_portable_launcher
 cmake --preset package-win32 >/dev/null
 cmake --build --preset package-win32 --target Tamarvell
 
@@ -23,9 +24,10 @@ mkdir -p dist
 (cd build/package && cpack -B "$stage/deb" >/dev/null)
 mv "$stage/deb/tamarvell_${version}_amd64.deb" dist/
 
-# The Linux folder, one folder in the tarball.
+# The Linux folder, one folder in the tarball, with the Qt it runs on.
 folder=tamarvell-$version-linux-x86_64
 cmake --install build/package --component tarball --strip --prefix "$stage/$folder" >/dev/null
+bash packaging/linux/bundle.sh "$stage/$folder"
 tar -C "$stage" --owner=0 --group=0 --numeric-owner -czf "dist/$folder.tar.gz" "$folder"
 
 # The Windows zip, its files at the top as the folder a player unpacks it into.

@@ -75,3 +75,4 @@ bash tools/ci/fuzz.sh
 # The packages, each tried as a player would.
 bash tools/release.sh
 for package in zip deb tarball; do bash "tools/ci/package-$package.sh"; done
+bash tools/ci/portable.sh

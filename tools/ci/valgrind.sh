@@ -11,7 +11,9 @@ echo "== valgrind $tests"
 # Bounded: the whole program runs in about a minute under valgrind; a hang ends it. The test
 # with a stopped FUSE disk is left to the other builds: valgrind runs one thread at a time, and
 # a worker stuck on that disk stops the whole program there.
+# The kill trials too: they count kills that land during a copy, which valgrind's slowness
+# only makes take longer; they run in the debug and sanitizer builds.
 timeout 600 valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
     --errors-for-leak-kinds=definite --show-leak-kinds=definite --track-fds=no \
     --trace-children=no --quiet "$tests" --gtest_brief=1 \
-    --gtest_filter=-SteamLibraries.ALibraryOnAStoppedFileSystemIsLeftOutAlone
+    --gtest_filter=-SteamLibraries.ALibraryOnAStoppedFileSystemIsLeftOutAlone:MissionInstallPosix.AKillAtAnyMoment*

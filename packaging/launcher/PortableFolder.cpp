@@ -1,0 +1,40 @@
+#include "PortableFolder.h"
+#include "PlayerFolder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace launcher {
+
+std::string OwnFolder() {
+    std::string path(4096, '\0');
+    const ssize_t got = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (got < 0)
+        throw LaunchError(std::string("Cannot find Tamarvell's own folder (/proc/self/exe): ") +
+                          std::strerror(errno));
+    if (static_cast<std::size_t>(got) == path.size())
+        throw LaunchError("Cannot find Tamarvell's own folder: its path is too long");
+    path.resize(static_cast<std::size_t>(got));
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::optional<std::string> NoDisplay(const char* display, const char* waylandDisplay,
+                                     const char* runtimeDir) {
+    const auto given = [](const char* value) { return value != nullptr && value[0] != '\0'; };
+    if (given(display) || given(waylandDisplay))
+        return std::nullopt;
+    // Wayland's clients connect to wayland-0 when WAYLAND_DISPLAY is not set.
+    struct stat status = {};
+    if (given(runtimeDir) && runtimeDir[0] == '/' &&
+        ::stat((std::string(runtimeDir) + "/wayland-0").c_str(), &status) == 0 &&
+        S_ISSOCK(status.st_mode))
+        return std::nullopt;
+    return "Tamarvell cannot open its window: there is no display to show it on (neither "
+           "DISPLAY for X11 nor WAYLAND_DISPLAY for Wayland is set). Start Tamarvell from your "
+           "desktop's menu, or from a terminal inside your desktop.";
+}
+
+} // namespace launcher

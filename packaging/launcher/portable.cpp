@@ -1,0 +1,25 @@
+// ./Tamarvell in the portable folder: starts lib/Tamarvell, which finds its Qt in lib/, with
+// the folder as its working directory, so that its data/ is found from any folder.
+
+#include "PlayerFolder.h"
+#include "PortableFolder.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int, char** argv) {
+    try {
+        if (const auto problem =
+                launcher::NoDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                    std::getenv("XDG_RUNTIME_DIR"))) {
+            std::fprintf(stderr, "%s\n", problem->c_str());
+            return 1;
+        }
+        const std::string folder = launcher::OwnFolder();
+        // The environment goes on as it came: nothing of the folder's reaches the games.
+        launcher::StartProgram(folder, folder + "/lib/Tamarvell", argv);
+    } catch (const launcher::LaunchError& error) {
+        std::fprintf(stderr, "Tamarvell: %s\n", error.what());
+        return 1;
+    }
+}
