@@ -10,6 +10,7 @@
 #include "installer/MissionInstall.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
+#include "installer/platform/Copies.h"
 #include "installer/platform/Faults.h"
 #include "installer/platform/Files.h"
 #include "installer/platform/TempFile.h"
@@ -619,6 +620,17 @@ TEST_F(MissionInstallPosix, WhereARenameCannotReplaceEveryFailureLeavesAWholeFil
         EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
         EXPECT_EQ(Listing(levelDir()), installed);
     }
+
+    // A folder that came at the name meanwhile is refused as anywhere, and stays where it is.
+    const fs::path folder = levelDir() / "folder.lvl";
+    fs::create_directory(folder);
+    int code = 0;
+    EXPECT_EQ(
+        ErrorOf([&] { platform::ReplaceWithCopy(defaultFile().string(), folder.string()); }, &code),
+        "File access denied");
+    EXPECT_EQ(code, 5);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(Listing(levelDir()), Sorted({"folder.lvl", "mission.lvl", kept.filename()}));
 }
 
 } // namespace

@@ -37,7 +37,8 @@ enum class Op {
     Rename,
     // Where a rename cannot replace a file: the old file renamed aside, the temporary file
     // renamed to the name it freed, the old file renamed back (after a failure, or by the next
-    // run), the old file removed once the new one is in place. Sites on the file replaced.
+    // run), the old file removed once the new one is in place. Sites on the file replaced,
+    // PutInPlace's on its temporary file.
     SetAside,
     PutInPlace,
     PutBack,

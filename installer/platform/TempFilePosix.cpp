@@ -90,13 +90,14 @@ void TempFile::Append(const char* data, std::size_t size) {
 
 namespace {
 
-// The system's renames and links, which the tests' platform can make act as on a file system
-// whose rename never replaces a file.
+// Whether anything is at path; where not, errno tells why.
 bool Present(const std::string& path) {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// The system's renames and links, which the tests' platform can make act as on a file system
+// whose rename never replaces a file.
 int Rename(const std::string& from, const std::string& to) {
     if (TAMARVELL_RENAME_NEVER_REPLACES() && Present(to)) {
         errno = EEXIST;
@@ -141,6 +142,13 @@ void Sync(const File& folder, const std::string& target) {
         Fail(target);
 }
 
+void SyncFolderOf(const std::string& target) {
+    const File folder(::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        Fail(target);
+    Sync(folder, target);
+}
+
 // Where the old file waits while a rename that cannot replace it puts the new one in place.
 std::string AsideOf(const std::string& target) {
     return target + ".tamarvell-old";
@@ -183,6 +191,14 @@ void RecoverAsideLocked(const std::string& target) {
 // the old file waits aside for the next run.
 void PutInPlaceBySettingAside(const std::string& path, const std::string& target) {
     RecoverAsideLocked(target);
+    // What the refusal was about may be a folder that came meanwhile: refused as everywhere.
+    struct stat info;
+    if (::lstat(target.c_str(), &info) != 0)
+        Fail(target);
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        Fail(target);
+    }
     const std::string aside = AsideOf(target);
     TAMARVELL_FAULT_POINT(SetAside, target);
     if (Rename(target, aside) != 0)
@@ -291,10 +307,7 @@ bool TempFile::CommitUnlessPresent() {
         }
     }
     path_.clear();
-    const File folder(::open(ParentOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen())
-        Fail(target_);
-    Sync(folder, target_);
+    SyncFolderOf(target_);
     return true;
 }
 
