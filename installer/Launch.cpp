@@ -10,7 +10,8 @@
 namespace installer {
 
 namespace {
-// Steam's lists are read at each launch; a disk that does not answer delays it by this at most.
+// The launchers' files are read at each launch; a disk that does not answer delays it by this
+// at most.
 constexpr std::chrono::milliseconds kSteamAnswerLimit{1000};
 } // namespace
 

@@ -12,8 +12,8 @@ namespace installer {
 void StartCopy(const TFoundCopy& copy, void* owner);
 
 // Starts the chosen executable as StartCopy does, as the copy the finders know it for (a copy
-// in a Steam library through the Steam that lists that library). Does nothing before a game is
-// chosen.
+// in a Steam library through the Steam that lists that library, one that Heroic, Lutris or
+// Bottles installed through that launcher). Does nothing before a game is chosen.
 void Launch(const std::string& executable, void* owner);
 
 } // namespace installer

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,9 @@ using platform::TLaunchCommand;
 using platform::TLaunchFacts;
 
 constexpr const char* kFlatpakSteam = "com.valvesoftware.Steam";
+constexpr const char* kFlatpakHeroic = "com.heroicgameslauncher.hgl";
+constexpr const char* kFlatpakLutris = "net.lutris.Lutris";
+constexpr const char* kFlatpakBottles = "com.usebottles.bottles";
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -53,6 +57,72 @@ TLaunchCommand ThroughSteam(const TFoundCopy& copy, const TLaunchFacts& facts) {
     CannotStart(copy.executable, "neither Steam nor xdg-open is installed");
 }
 
+// text as it may stand in a link's query: every byte but the unreserved ones as %XX.
+std::string PercentEncoded(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 15];
+        }
+    }
+    return encoded;
+}
+
+// A launcher that may be there natively and as a Flatpak: the one whose files named the copy
+// where it is there, else the native one, else the Flatpak; none when neither.
+std::optional<TLaunchCommand> NativeOrFlatpak(const TFoundCopy& copy, const TLaunchFacts& facts,
+                                              const std::optional<std::string>& native,
+                                              bool flatpakDeployed,
+                                              std::vector<std::string> flatpakRun,
+                                              const std::vector<std::string>& arguments) {
+    const bool flatpak = facts.flatpak && flatpakDeployed;
+    std::vector<std::string> viaFlatpak = {facts.flatpak.value_or(""), "run"};
+    viaFlatpak.insert(viaFlatpak.end(), flatpakRun.begin(), flatpakRun.end());
+    viaFlatpak.insert(viaFlatpak.end(), arguments.begin(), arguments.end());
+    if (copy.flatpak && flatpak)
+        return Run(std::move(viaFlatpak), facts);
+    if (native) {
+        std::vector<std::string> argv = {*native};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return Run(std::move(argv), facts);
+    }
+    if (flatpak)
+        return Run(std::move(viaFlatpak), facts);
+    return std::nullopt;
+}
+
+TLaunchCommand ThroughHeroic(const TFoundCopy& copy, const TLaunchFacts& facts) {
+    const std::string link =
+        "heroic://launch?appName=" + PercentEncoded(copy.launcherId) +
+        "&runner=" + (copy.source == CopySource::HeroicSideload ? "sideload" : "gog");
+    if (auto command = NativeOrFlatpak(copy, facts, facts.heroic, facts.flatpakHeroic,
+                                       {kFlatpakHeroic}, {link}))
+        return *command;
+    if (facts.xdgOpen)
+        return Run({*facts.xdgOpen, link}, facts);
+    CannotStart(copy.executable, "neither Heroic nor xdg-open is installed");
+}
+
+TLaunchCommand ThroughLutris(const TFoundCopy& copy, const TLaunchFacts& facts) {
+    if (auto command = NativeOrFlatpak(copy, facts, facts.lutris, facts.flatpakLutris,
+                                       {kFlatpakLutris}, {"lutris:rungameid/" + copy.launcherId}))
+        return *command;
+    CannotStart(copy.executable, "Lutris is not installed, neither lutris nor its Flatpak");
+}
+
+TLaunchCommand ThroughBottles(const TFoundCopy& copy, const TLaunchFacts& facts) {
+    if (auto command = NativeOrFlatpak(copy, facts, facts.bottlesCli, facts.flatpakBottles,
+                                       {"--command=bottles-cli", kFlatpakBottles},
+                                       {"run", "-b", copy.launcherId, "-e", facts.path}))
+        return *command;
+    CannotStart(copy.executable, "Bottles is not installed, neither bottles-cli nor its Flatpak");
+}
+
 } // namespace
 
 TLaunchCommand LaunchCommandOf(const TFoundCopy& copy, const TLaunchFacts& facts) {
@@ -66,12 +136,28 @@ TLaunchCommand LaunchCommandOf(const TFoundCopy& copy, const TLaunchFacts& facts
     default:
         break;
     }
+    switch (copy.source) {
+    case CopySource::HeroicGog:
+    case CopySource::HeroicSideload:
+        return ThroughHeroic(copy, facts);
+    case CopySource::Lutris:
+        return ThroughLutris(copy, facts);
+    case CopySource::Bottles:
+        return ThroughBottles(copy, facts);
+    default:
+        break;
+    }
     if (Lower(facts.path).find("steamapps/common/") != std::string::npos)
         return ThroughSteam(copy, facts);
     switch (facts.file) {
     case TLaunchFacts::File::WindowsProgram:
-        if (facts.wine)
-            return Run({*facts.wine, facts.path}, facts);
+        if (facts.wine) {
+            TLaunchCommand command = Run({*facts.wine, facts.path}, facts);
+            // Wine's default prefix is not the one the game is installed in.
+            if (facts.winePrefix)
+                command.environment.emplace_back("WINEPREFIX", *facts.winePrefix);
+            return command;
+        }
         CannotStart(copy.executable, "Wine is not installed");
     case TLaunchFacts::File::Runnable:
         return Run({facts.path}, facts);

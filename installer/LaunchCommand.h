@@ -12,8 +12,11 @@ namespace installer {
 // the executable in its folder. Elsewhere a copy below steamapps/common/ (in any case) is
 // started by Steam, which sets up Proton and the game's account: the Steam that lists its
 // library where that one is there, else the first Steam there is, else xdg-open with Steam's
-// link; a Windows program by Wine; any other program by itself. Always in the executable's own
-// folder. Throws InstallError naming the executable and what is missing when nothing can.
+// link; a copy that Heroic, Lutris or Bottles installed by that launcher (the one whose files
+// named it, native or Flatpak, where it is there; Heroic else through xdg-open); a Windows
+// program by Wine, in the Wine prefix that holds it; any other program by itself. Always in the
+// executable's own folder. Throws InstallError naming the executable and what is missing when
+// nothing can.
 platform::TLaunchCommand LaunchCommandOf(const TFoundCopy& copy,
                                          const platform::TLaunchFacts& facts);
 

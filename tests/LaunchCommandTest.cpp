@@ -182,6 +182,205 @@ TEST(LaunchCommand, EachCopyByWhatIsInstalled) {
     }
 }
 
+// What is on the PATH or deployed as a Flatpak, for the copies of Linux's game launchers.
+enum Program : unsigned {
+    kHasHeroic = 1,
+    kHasLutris = 2,
+    kHasBottlesCli = 4,
+    kHasFlatpak = 8,
+    kHasFlatpakHeroic = 16,
+    kHasFlatpakLutris = 32,
+    kHasFlatpakBottles = 64,
+    kHasXdgOpen = 128,
+    kHasWine = 256,
+    kHasSteam = 512,
+    kHasAll = 1023,
+};
+
+constexpr const char* kHeroic = "/usr/bin/heroic";
+constexpr const char* kLutris = "/usr/games/lutris";
+constexpr const char* kBottlesCli = "/usr/bin/bottles-cli";
+
+TFoundCopy LauncherCopy(CopySource source, const std::string& id, bool flatpak,
+                        const std::string& executable) {
+    TFoundCopy copy;
+    copy.executable = executable;
+    copy.folder = executable.substr(0, executable.rfind("/GameData/"));
+    copy.source = source;
+    copy.launcherId = id;
+    copy.flatpak = flatpak;
+    return copy;
+}
+
+TEST(LaunchCommand, LinuxLaunchersCopiesByWhatIsInstalled) {
+    const std::string heroicGame = "/home/player/Games/Heroic/SWBF2/GameData/BattlefrontII.exe";
+    const std::string prefix = "/home/player/Games/swbf2";
+    const std::string inPrefix =
+        prefix + "/drive_c/Program Files/LucasArts/SWBF2/GameData/BattlefrontII.exe";
+    const std::string bottle = "/home/player/.local/share/bottles/bottles/Gaming";
+    const std::string inBottle = bottle + "/drive_c/GOG Games/SWBF2/GameData/BattlefrontII.exe";
+    const TFoundCopy gog = LauncherCopy(CopySource::HeroicGog, "1421404701", false, heroicGame);
+    const TFoundCopy flatpakGog =
+        LauncherCopy(CopySource::HeroicGog, "1421404701", true, heroicGame);
+    // An id Heroic made up, with what a link must not hold as it is.
+    const TFoundCopy sideload =
+        LauncherCopy(CopySource::HeroicSideload, "Xy9 k&m=1", false, heroicGame);
+    const TFoundCopy lutris = LauncherCopy(CopySource::Lutris, "7", false, inPrefix);
+    const TFoundCopy flatpakLutris = LauncherCopy(CopySource::Lutris, "7", true, inPrefix);
+    const TFoundCopy bottles = LauncherCopy(CopySource::Bottles, "Gaming", false, inBottle);
+    const TFoundCopy flatpakBottles = LauncherCopy(CopySource::Bottles, "Gaming", true, inBottle);
+    const TFoundCopy plain = LauncherCopy(CopySource::WinePrefix, "", false, inPrefix);
+    const TFoundCopy chosen = LauncherCopy(CopySource::Chosen, "", false, inPrefix);
+
+    const std::string gogLink = "heroic://launch?appName=1421404701&runner=gog";
+    const std::vector<std::string> flatpakHeroic = {kFlatpak, "run", "com.heroicgameslauncher.hgl",
+                                                    gogLink};
+    const std::vector<std::string> flatpakLutrisRun = {kFlatpak, "run", "net.lutris.Lutris",
+                                                       "lutris:rungameid/7"};
+    const std::vector<std::string> flatpakBottlesRun = {
+        kFlatpak, "run",   "--command=bottles-cli", "com.usebottles.bottles", "run", "-b", "Gaming",
+        "-e",     inBottle};
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+    struct LauncherRow {
+        const char* label;
+        TFoundCopy copy;
+        unsigned installed;
+        std::vector<std::string> argv; // empty: the error
+        std::string error;
+        Environment environment;
+    };
+    const unsigned withoutFlatpaks =
+        kHasAll & ~(kHasFlatpakHeroic | kHasFlatpakLutris | kHasFlatpakBottles);
+    const std::vector<LauncherRow> rows = {
+        // Heroic: the one whose files name the copy, the native one, its Flatpak, xdg-open.
+        {"Heroic's GOG copy, everything", gog, kHasAll, {kHeroic, gogLink}, "", {}},
+        {"the Flatpak Heroic's copy, everything", flatpakGog, kHasAll, flatpakHeroic, "", {}},
+        {"the Flatpak Heroic's copy, flatpak without Heroic",
+         flatpakGog,
+         withoutFlatpaks,
+         {kHeroic, gogLink},
+         "",
+         {}},
+        {"Heroic's copy, only the Flatpak Heroic",
+         gog,
+         kHasFlatpak | kHasFlatpakHeroic | kHasXdgOpen | kHasWine,
+         flatpakHeroic,
+         "",
+         {}},
+        {"Heroic's copy, only xdg-open",
+         gog,
+         kHasXdgOpen | kHasWine | kHasFlatpak,
+         {kXdgOpen, gogLink},
+         "",
+         {}},
+        {"Heroic's copy, nothing but Wine and Steam",
+         gog,
+         kHasWine | kHasSteam,
+         {},
+         "neither Heroic nor xdg-open is installed",
+         {}},
+        {"a game added to Heroic by hand",
+         sideload,
+         kHasAll,
+         {kHeroic, "heroic://launch?appName=Xy9%20k%26m%3D1&runner=sideload"},
+         "",
+         {}},
+        // Lutris: never Wine by itself, which would miss the prefix's runner and settings.
+        {"Lutris' copy, everything", lutris, kHasAll, {kLutris, "lutris:rungameid/7"}, "", {}},
+        {"the Flatpak Lutris' copy, everything", flatpakLutris, kHasAll, flatpakLutrisRun, "", {}},
+        {"Lutris' copy, only the Flatpak Lutris",
+         lutris,
+         kHasFlatpak | kHasFlatpakLutris,
+         flatpakLutrisRun,
+         "",
+         {}},
+        {"Lutris' copy, flatpak without Lutris",
+         flatpakLutris,
+         withoutFlatpaks & ~kHasLutris,
+         {},
+         "Lutris is not installed, neither lutris nor its Flatpak",
+         {}},
+        // Bottles: its bottle by name, the executable by its path.
+        {"a bottle's copy, everything",
+         bottles,
+         kHasAll,
+         {kBottlesCli, "run", "-b", "Gaming", "-e", inBottle},
+         "",
+         {}},
+        {"the Flatpak Bottles' copy, everything",
+         flatpakBottles,
+         kHasAll,
+         flatpakBottlesRun,
+         "",
+         {}},
+        {"a bottle's copy, only the Flatpak Bottles",
+         bottles,
+         kHasFlatpak | kHasFlatpakBottles,
+         flatpakBottlesRun,
+         "",
+         {}},
+        {"a bottle's copy, no Bottles",
+         bottles,
+         withoutFlatpaks & ~kHasBottlesCli,
+         {},
+         "Bottles is not installed, neither bottles-cli nor its Flatpak",
+         {}},
+        // Any other copy in a prefix: Wine, in that prefix.
+        {"a plain prefix's copy", plain, kHasAll, {kWine, inPrefix}, "", {{"WINEPREFIX", prefix}}},
+        {"a copy chosen by hand in a prefix",
+         chosen,
+         kHasWine,
+         {kWine, inPrefix},
+         "",
+         {{"WINEPREFIX", prefix}}},
+        {"a plain prefix's copy without Wine",
+         plain,
+         kHasAll & ~kHasWine,
+         {},
+         "Wine is not installed",
+         {}},
+    };
+    for (const LauncherRow& row : rows) {
+        SCOPED_TRACE(row.label);
+        TLaunchFacts facts;
+        facts.path = row.copy.executable;
+        facts.folder = row.copy.executable.substr(0, row.copy.executable.find_last_of('/'));
+        facts.file = File::WindowsProgram;
+        const auto has = [&](unsigned program, const char* path) {
+            return row.installed & program ? std::optional<std::string>(path) : std::nullopt;
+        };
+        facts.steam = has(kHasSteam, kSteam);
+        facts.flatpak = has(kHasFlatpak, kFlatpak);
+        facts.xdgOpen = has(kHasXdgOpen, kXdgOpen);
+        facts.wine = has(kHasWine, kWine);
+        facts.heroic = has(kHasHeroic, kHeroic);
+        facts.lutris = has(kHasLutris, kLutris);
+        facts.bottlesCli = has(kHasBottlesCli, kBottlesCli);
+        facts.flatpakSteam = true;
+        facts.flatpakHeroic = row.installed & kHasFlatpakHeroic;
+        facts.flatpakLutris = row.installed & kHasFlatpakLutris;
+        facts.flatpakBottles = row.installed & kHasFlatpakBottles;
+        if (row.copy.executable.rfind(prefix + "/", 0) == 0)
+            facts.winePrefix = prefix;
+        else if (row.copy.executable.rfind(bottle + "/", 0) == 0)
+            facts.winePrefix = bottle;
+        if (row.argv.empty()) {
+            try {
+                installer::LaunchCommandOf(row.copy, facts);
+                ADD_FAILURE() << "a command was chosen";
+            } catch (const installer::InstallError& error) {
+                EXPECT_EQ(std::string(error.what()), "Tamarvell could not start \"" +
+                                                         row.copy.executable + "\": " + row.error);
+            }
+            continue;
+        }
+        const TLaunchCommand command = installer::LaunchCommandOf(row.copy, facts);
+        EXPECT_EQ(command.argv, row.argv);
+        EXPECT_EQ(command.folder, facts.folder);
+        EXPECT_EQ(command.environment, row.environment);
+    }
+}
+
 TEST(LaunchCommand, TheErrorNamesTheExecutableAsTheUserGaveIt) {
     TFoundCopy typed;
     typed.executable = "/home/player\\SteamApps\\common\\SWBF2/GameData/BattlefrontII.exe";

@@ -1,6 +1,7 @@
 // The game launch on POSIX, with stand-in programs that record how they were started.
 
 #include "SteamHome.h"
+#include "WineHome.h"
 #include "installer/IoError.h"
 #include "installer/Launch.h"
 #include "installer/State.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -90,6 +92,8 @@ class LaunchPosix : public tamarvell::test::ScratchFolder {
         ::setenv("PATH", (root / "bin").c_str(), 1);
         environment_.emplace_back("HOME", (root / "home").string());
         environment_.emplace_back("XDG_DATA_HOME", std::nullopt);
+        environment_.emplace_back("XDG_CONFIG_HOME", std::nullopt);
+        environment_.emplace_back("WINEPREFIX", std::nullopt);
         environment_.emplace_back("FLATPAK_USER_DIR", std::nullopt);
         environment_.emplace_back("FLATPAK_SYSTEM_DIR", (root / "system flatpak").string());
     }
@@ -464,6 +468,165 @@ TEST_F(LaunchPosix, LaunchAsksTheLibraryListsWhichSteamItIs) {
         ExpectNoChildLeft();
     }
     installer::State() = {};
+}
+
+TEST_F(LaunchPosix, EachLaunchersCopyStartsThroughWhatInstalledIt) {
+    const tamarvell::test::WineHome wine(root);
+    const tamarvell::test::ScopedHome scoped(wine.home, wine.configHome.string(),
+                                             wine.dataHome.string(), wine.winePrefix.string());
+    const fs::path system = root / "system flatpak" / "app";
+    for (const char* app :
+         {"com.heroicgameslauncher.hgl", "net.lutris.Lutris", "com.usebottles.bottles"})
+        fs::create_directories(system / app / "current" / "active");
+    installer::State() = {};
+    installer::State().GameChosen = true;
+    const auto exe = [&](std::size_t copy) {
+        return (wine.copies[copy].folder / "GameData" / "BattlefrontII.exe").string();
+    };
+    const std::string gogLink = "heroic://launch?appName=1421404701&runner=gog";
+    const std::vector<std::string> flatpakHeroic = {"run", "com.heroicgameslauncher.hgl", gogLink};
+    const std::string all = "heroic flatpak lutris bottles-cli wine xdg-open";
+    struct Case {
+        const char* label;
+        std::size_t copy;      // in the home's copies
+        std::string installed; // the stand-ins on the PATH
+        const char* started;   // none: the error
+        std::vector<std::string> args;
+        std::string winePrefix; // what the program sees; empty: the environment's
+    };
+    const std::vector<Case> cases = {
+        {"Heroic's GOG copy", 0, all, "heroic", {gogLink}, ""},
+        {"Heroic's GOG copy without heroic", 0, "flatpak lutris bottles-cli wine xdg-open",
+         "flatpak", flatpakHeroic, ""},
+        {"Heroic's GOG copy without heroic and flatpak",
+         0,
+         "lutris bottles-cli wine xdg-open",
+         "xdg-open",
+         {gogLink},
+         ""},
+        {"Heroic's GOG copy with nothing of Heroic's",
+         0,
+         "lutris bottles-cli wine",
+         nullptr,
+         {"neither Heroic nor xdg-open is installed"},
+         ""},
+        {"Heroic's game added by hand",
+         1,
+         all,
+         "heroic",
+         {"heroic://launch?appName=Xy9kLm2&runner=sideload"},
+         ""},
+        {"the Flatpak Heroic's copy", 2, all, "flatpak", flatpakHeroic, ""},
+        {"the Flatpak Heroic's copy without flatpak",
+         2,
+         "heroic lutris bottles-cli wine",
+         "heroic",
+         {gogLink},
+         ""},
+        {"Lutris' copy", 3, all, "lutris", {"lutris:rungameid/1"}, ""},
+        {"Lutris' copy without lutris",
+         3,
+         "heroic flatpak bottles-cli wine xdg-open",
+         "flatpak",
+         {"run", "net.lutris.Lutris", "lutris:rungameid/1"},
+         ""},
+        {"Lutris' copy with nothing of Lutris'",
+         3,
+         "heroic bottles-cli wine xdg-open",
+         nullptr,
+         {"Lutris is not installed, neither lutris nor its Flatpak"},
+         ""},
+        {"a bottle's copy", 5, all, "bottles-cli", {"run", "-b", "Gaming Rig", "-e", exe(5)}, ""},
+        {"a bottle's copy without bottles-cli",
+         5,
+         "heroic flatpak lutris wine",
+         "flatpak",
+         {"run", "--command=bottles-cli", "com.usebottles.bottles", "run", "-b", "Gaming Rig", "-e",
+          exe(5)},
+         ""},
+        {"a bottle's copy with nothing of Bottles'",
+         5,
+         "heroic lutris wine xdg-open",
+         nullptr,
+         {"Bottles is not installed, neither bottles-cli nor its Flatpak"},
+         ""},
+        {"the Flatpak Bottles' copy",
+         6,
+         all,
+         "flatpak",
+         {"run", "--command=bottles-cli", "com.usebottles.bottles", "run", "-b", "GOG", "-e",
+          exe(6)},
+         ""},
+        // WINEPREFIX names the bottle: a copy in another prefix is started in its own.
+        {"~/.wine's copy", 7, all, "wine", {exe(7)}, (wine.home / ".wine").string()},
+        {"the copy in the prefix Heroic names",
+         8,
+         all,
+         "wine",
+         {exe(8)},
+         wine.copies[8].folder.parent_path().parent_path().parent_path().string()},
+        {"~/.wine's copy without wine",
+         7,
+         "heroic flatpak lutris bottles-cli xdg-open",
+         nullptr,
+         {"Wine is not installed"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(root / "bin");
+        fs::remove_all(root / "records");
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / "records");
+        std::istringstream names(c.installed);
+        for (std::string name; names >> name;)
+            StandInOnPath(name);
+        if (!c.started) {
+            try {
+                installer::Launch(exe(c.copy), nullptr);
+                ADD_FAILURE() << "nothing was reported";
+            } catch (const installer::InstallError& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "Tamarvell could not start \"" + exe(c.copy) + "\": " + c.args.at(0));
+            }
+            ExpectNoChildLeft();
+            continue;
+        }
+        installer::Launch(exe(c.copy), nullptr);
+        const std::optional<Record> record = AwaitRecord(c.started);
+        ASSERT_TRUE(record) << c.started << " was not started";
+        EXPECT_EQ(record->program, (root / "bin" / c.started).string());
+        EXPECT_EQ(record->args, c.args);
+        EXPECT_EQ(record->winePrefix,
+                  c.winePrefix.empty() ? wine.winePrefix.string() : c.winePrefix);
+        ExpectStartedDetachedIn(*record, wine.copies[c.copy].folder / "GameData");
+        ExpectNoChildLeft();
+        EXPECT_EQ(fs::directory_iterator(root / "records")->path().filename(), c.started)
+            << "more than one program started";
+    }
+    installer::State() = {};
+}
+
+TEST_F(LaunchPosix, TheWinePrefixIsTheNearestFolderWithDriveCAndSystemReg) {
+    const fs::path outer = root / "prefixes" / "outer";
+    tamarvell::test::MakeWinePrefix(outer);
+    // Half a prefix inside it (no system.reg), and a whole one deeper.
+    const fs::path half = outer / "drive_c" / "Games" / "half";
+    fs::create_directories(half / "drive_c");
+    const fs::path inner = outer / "drive_c" / "Games" / "inner";
+    tamarvell::test::MakeWinePrefix(inner);
+    struct Case {
+        fs::path game;
+        std::optional<std::string> prefix;
+    };
+    for (const Case& c : {Case{half / "drive_c" / "SWBF2", outer.string()},
+                          Case{inner / "drive_c" / "GOG Games" / "SWBF2", inner.string()},
+                          Case{root / "Games" / "SWBF2", std::nullopt}}) {
+        SCOPED_TRACE(c.game);
+        const fs::path executable =
+            tamarvell::test::AddGame(c.game) / "GameData" / "BattlefrontII.exe";
+        EXPECT_EQ(installer::platform::LaunchFacts(executable.string()).winePrefix, c.prefix);
+    }
 }
 
 } // namespace

@@ -23,6 +23,20 @@ ScopedEnvironment::~ScopedEnvironment() {
         ::unsetenv(name_.c_str());
 }
 
+ScopedHome::ScopedHome(const fs::path& home, const std::optional<std::string>& configHome,
+                       const std::optional<std::string>& dataHome,
+                       const std::optional<std::string>& winePrefix) {
+    variables_.emplace_back("HOME", home.string());
+    variables_.emplace_back("XDG_CONFIG_HOME", configHome);
+    variables_.emplace_back("XDG_DATA_HOME", dataHome);
+    variables_.emplace_back("WINEPREFIX", winePrefix);
+}
+
+ScopedHome::~ScopedHome() {
+    while (!variables_.empty())
+        variables_.pop_back();
+}
+
 fs::path AddSteamGame(const fs::path& library, const std::string& name,
                       const std::string& executable) {
     const fs::path folder = library / "steamapps" / "common" / name;

@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "installer/finding/FoundCopy.h"
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,20 @@ class ScopedEnvironment {
   private:
     std::string name_;
     std::optional<std::string> previous_;
+};
+
+// HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and WINEPREFIX set (or with none, unset) while it lives.
+class ScopedHome {
+  public:
+    explicit ScopedHome(const fs::path& home, const std::optional<std::string>& configHome = {},
+                        const std::optional<std::string>& dataHome = {},
+                        const std::optional<std::string>& winePrefix = {});
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+    ~ScopedHome();
+
+  private:
+    std::deque<ScopedEnvironment> variables_;
 };
 
 // A game folder in library's steamapps/common/ with its executable at executable (relative).

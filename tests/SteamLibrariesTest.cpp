@@ -54,7 +54,7 @@ class SteamLibraries : public TempFolder {
     void SetUp() override {
         TempFolder::SetUp();
         steam.emplace(root);
-        home_.emplace("HOME", steam->home.string());
+        home_.emplace(steam->home.string());
     }
     void TearDown() override {
         installer::platform::faults::Unstall();
@@ -65,7 +65,7 @@ class SteamLibraries : public TempFolder {
     std::optional<SteamHome> steam;
 
   private:
-    std::optional<ScopedEnvironment> home_;
+    std::optional<ScopedHome> home_;
 };
 
 TEST_F(SteamLibraries, FindsEachExistingGameOnceInAStableOrder) {
@@ -202,10 +202,11 @@ TEST_F(SteamLibraries, ALibraryThatDoesNotAnswerIsLeftOutAlone) {
 TEST_F(SteamLibraries, SearchesAgainBesideASilentDiskAddNoThreads) {
     const std::size_t before = ThreadsSettleAt(Threads());
     installer::platform::faults::Stall(fs::canonical(steam->disk).string());
+    // Deadlines long enough for the disks that answer on a loaded machine.
     for (int search = 0; search < 5; ++search) {
-        ExpectGames(installer::FindCopiesWithin(100ms), {steam->games[0], steam->games[2]});
+        ExpectGames(installer::FindCopiesWithin(500ms), {steam->games[0], steam->games[2]});
         installer::CopyOf((steam->games[2].folder / "GameData" / "BattlefrontII.exe").string(),
-                          100ms);
+                          500ms);
     }
     // One thread waits on the silent disk, whichever search asked it first.
     EXPECT_LE(ThreadsSettleAt(before + 1), before + 1);

@@ -13,6 +13,12 @@ enum class CopySource {
     Steam,
     Gog,  // GOG's installer recorded it in the registry
     Disc, // the disc's installer put it in its usual folder below Program Files
+    // Linux's launchers of Windows games, in the order they are asked.
+    HeroicGog,      // Heroic's GOG library; launcherId: the GOG appName
+    HeroicSideload, // a game added to Heroic by hand; launcherId: its app_name
+    Lutris,         // launcherId: the game's id in Lutris' database
+    Bottles,        // launcherId: the bottle's name, as bottles-cli takes it
+    WinePrefix,     // below a Wine prefix's drive_c
 };
 
 // The Steam whose library list holds a copy's library, where that is known.
@@ -27,6 +33,7 @@ struct TFoundCopy {
     CopySource source = CopySource::Chosen;
     SteamClient steam = SteamClient::Unknown;
     std::string launcherId; // the id its launcher starts it by, where it has one
+    bool flatpak = false; // found in the files of its launcher's Flatpak (Heroic, Lutris, Bottles)
 };
 
 } // namespace installer

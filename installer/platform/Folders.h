@@ -13,6 +13,9 @@ namespace installer::platform {
 
 // The home folder the environment names, or empty.
 std::string HomeFolder();
+// The absolute folder the environment variable name holds, or none (unset, empty or relative,
+// as the XDG rules ignore it).
+std::optional<std::string> EnvironmentFolder(const char* name);
 // path with every link, "." and ".." resolved; none when it does not exist.
 std::optional<std::string> RealPath(const std::string& path);
 // The names of the folders in folder (links to folders too), in byte order; none when it cannot

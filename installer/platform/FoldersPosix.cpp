@@ -24,6 +24,13 @@ std::string HomeFolder() {
     return home ? home : "";
 }
 
+std::optional<std::string> EnvironmentFolder(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/')
+        return std::nullopt;
+    return std::string(value);
+}
+
 std::optional<std::string> RealPath(const std::string& path) {
     TAMARVELL_STALL_POINT(path);
     const std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), std::free);

@@ -103,6 +103,11 @@ std::string HomeFolder() {
     return "";
 }
 
+std::optional<std::string> EnvironmentFolder(const char*) {
+    // Only Linux's launchers are found through it.
+    return std::nullopt;
+}
+
 std::optional<std::string> RealPath(const std::string& path) {
     TAMARVELL_STALL_POINT(path);
     // Opening it follows links and junctions; the name the system gives back is spelled as the

@@ -26,6 +26,12 @@ struct TLaunchFacts {
     // The programs on the PATH, each where execvp would find it, or none.
     std::optional<std::string> steam, flatpak, xdgOpen, wine;
     bool flatpakSteam = false; // Flatpak's Steam is deployed for the user or the system
+    // Linux's launchers of Windows games on the PATH, and whether their Flatpaks are deployed.
+    std::optional<std::string> heroic, lutris, bottlesCli;
+    bool flatpakHeroic = false, flatpakLutris = false, flatpakBottles = false;
+    // The Wine prefix that holds the executable: the nearest folder above it with drive_c and
+    // system.reg; none outside every prefix.
+    std::optional<std::string> winePrefix;
 };
 
 // One start of a program: argv[0] is the program's full path (on Windows the file the shell

@@ -66,9 +66,9 @@ std::optional<std::string> FolderFromEnvironment(const char* name) {
     return std::string(value);
 }
 
-// Whether Flatpak's Steam is deployed in the user's or the system's installation, where
+// Whether the Flatpak app is deployed in the user's or the system's installation, where
 // flatpak itself looks (its environment variables first).
-bool FlatpakSteamInstalled() {
+bool FlatpakInstalled(const std::string& app) {
     std::vector<std::string> installations;
     if (const auto user = FolderFromEnvironment("FLATPAK_USER_DIR"))
         installations.push_back(*user);
@@ -79,10 +79,25 @@ bool FlatpakSteamInstalled() {
     installations.push_back(
         FolderFromEnvironment("FLATPAK_SYSTEM_DIR").value_or("/var/lib/flatpak"));
     for (const std::string& installation : installations) {
-        if (posix::IsFolder(installation + "/app/" + kFlatpakSteam + "/current/active"))
+        if (posix::IsFolder(installation + "/app/" + app + "/current/active"))
             return true;
     }
     return false;
+}
+
+// The nearest folder from folder up that holds a drive_c folder and a system.reg file: the Wine
+// prefix a game there belongs to.
+std::optional<std::string> WinePrefixOf(std::string folder) {
+    while (!folder.empty() && folder[0] == '/') {
+        struct stat info;
+        if (posix::IsFolder(folder + "/drive_c") &&
+            ::stat((folder + "/system.reg").c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            return folder;
+        if (folder == "/")
+            break;
+        folder = posix::ParentOf(folder);
+    }
+    return std::nullopt;
 }
 
 bool StartsWithMZ(const std::string& path) {
@@ -236,9 +251,16 @@ TLaunchFacts LaunchFacts(const std::string& executable) {
         facts.file = TLaunchFacts::File::Other;
     facts.steam = FindOnPath("steam");
     facts.flatpak = FindOnPath("flatpak");
-    facts.flatpakSteam = FlatpakSteamInstalled();
+    facts.flatpakSteam = FlatpakInstalled(kFlatpakSteam);
     facts.xdgOpen = FindOnPath("xdg-open");
     facts.wine = FindOnPath("wine");
+    facts.heroic = FindOnPath("heroic");
+    facts.lutris = FindOnPath("lutris");
+    facts.bottlesCli = FindOnPath("bottles-cli");
+    facts.flatpakHeroic = FlatpakInstalled("com.heroicgameslauncher.hgl");
+    facts.flatpakLutris = FlatpakInstalled("net.lutris.Lutris");
+    facts.flatpakBottles = FlatpakInstalled("com.usebottles.bottles");
+    facts.winePrefix = WinePrefixOf(facts.folder);
     return facts;
 }
 

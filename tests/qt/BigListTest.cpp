@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,7 +62,10 @@ class Unit1BigList : public tamarvell::test::HomeAndGame {
     void SetUp() override {
         HomeAndGame::SetUp();
         fs::create_directories(root / "home");
-        home_.emplace("HOME", (root / "home").string());
+        // XDG_CONFIG_HOME stays the run's own folder (TestMain.cpp), as Qt's fontconfig needs.
+        const char* settings = std::getenv("XDG_CONFIG_HOME");
+        home_.emplace((root / "home").string(),
+                      settings ? std::optional<std::string>(settings) : std::nullopt);
         ui::qt::ErrorBoxSeam() = [this](QWidget*, const ui::qt::ErrorBoxContent& content) {
             boxes.push_back(content.text);
         };
@@ -108,7 +112,7 @@ class Unit1BigList : public tamarvell::test::HomeAndGame {
     std::vector<QString> boxes;
 
   private:
-    std::optional<tamarvell::test::ScopedEnvironment> home_;
+    std::optional<tamarvell::test::ScopedHome> home_;
 };
 
 TEST_F(Unit1BigList, BrowseSelectsTheFirstOfAHundredThousandEntries) {

@@ -7,6 +7,7 @@
 #include "SteamHome.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
+#include "WineHome.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
 #include "installer/platform/Faults.h"
@@ -30,6 +31,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -113,10 +115,15 @@ class Unit1 : public tamarvell::test::HomeAndGame {
         HomeAndGame::TearDown();
     }
 
-    void UseHome(const fs::path& home) {
+    // XDG_CONFIG_HOME stays the run's own folder (TestMain.cpp), which holds no launcher's
+    // files: Qt's fontconfig, set up once, leaks when it sees the folder change.
+    void UseHome(const fs::path& home, const std::optional<std::string>& dataHome = {},
+                 const std::optional<std::string>& winePrefix = {}) {
         fs::create_directories(home);
         home_.reset();
-        home_.emplace("HOME", home.string());
+        const char* settings = std::getenv("XDG_CONFIG_HOME");
+        home_.emplace(home.string(), settings ? std::optional<std::string>(settings) : std::nullopt,
+                      dataHome, winePrefix);
     }
 
     fs::path game() const { return root / "game" / "BattlefrontII.exe"; }
@@ -156,7 +163,7 @@ class Unit1 : public tamarvell::test::HomeAndGame {
     std::deque<QString> answers;
 
   private:
-    std::optional<tamarvell::test::ScopedEnvironment> home_;
+    std::optional<tamarvell::test::ScopedHome> home_;
 };
 
 // The caption of every error box: the test program's own name, as the application title.
@@ -357,6 +364,26 @@ TEST_F(Unit1, BrowseOffersTheSteamCopiesAsPlacesAndStartsOnTheFirstUntilAFileIsC
     EXPECT_EQ(requests[2].places, places);
     EXPECT_EQ(requests[2].initialDir, QString::fromStdString(root.string()));
     EXPECT_EQ(requests[2].fileName, QString::fromStdString(game().string()));
+}
+
+TEST_F(Unit1, BrowseOffersEveryLaunchersCopiesAfterSteamsAsPlaces) {
+    const tamarvell::test::SteamHome steam(root / "disks");
+    const tamarvell::test::WineHome wine(root / "disks");
+    // Without the native Heroic's files (they lie in XDG_CONFIG_HOME): its GOG copy is the
+    // Flatpak Lutris', and the prefix it names is not looked in.
+    UseHome(wine.home, wine.dataHome.string(), wine.winePrefix.string());
+    QList<QUrl> places;
+    for (const tamarvell::test::FoundGame& found : steam.games)
+        places.push_back(QUrl::fromLocalFile(QString::fromStdString(found.folder.string())));
+    for (const std::size_t copy : {2, 3, 4, 0, 5, 6, 7})
+        places.push_back(
+            QUrl::fromLocalFile(QString::fromStdString(wine.copies[copy].folder.string())));
+    Open();
+    Browse(game());
+
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].places, places);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Unit1, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {

@@ -60,6 +60,13 @@ std::string SourceName(CopySource source) {
         return "Disc";
     case CopySource::Chosen:
         break;
+    // Linux's launchers: never found on Windows.
+    case CopySource::HeroicGog:
+    case CopySource::HeroicSideload:
+    case CopySource::Lutris:
+    case CopySource::Bottles:
+    case CopySource::WinePrefix:
+        return "Linux";
     }
     return "Chosen";
 }

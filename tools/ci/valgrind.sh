@@ -12,8 +12,10 @@ echo "== valgrind $tests"
 # with a stopped FUSE disk is left to the other builds: valgrind runs one thread at a time, and
 # a worker stuck on that disk stops the whole program there.
 # The kill trials too: they count kills that land during a copy, which valgrind's slowness
-# only makes take longer; they run in the debug and sanitizer builds.
+# only makes take longer; and the searches beside a silent disk, whose answers from the other
+# disks valgrind's one thread at a time brings in after the deadline. They run in the debug and
+# sanitizer builds.
 timeout 600 valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
     --errors-for-leak-kinds=definite --show-leak-kinds=definite --track-fds=no \
     --trace-children=no --quiet "$tests" --gtest_brief=1 \
-    --gtest_filter=-SteamLibraries.ALibraryOnAStoppedFileSystemIsLeftOutAlone:MissionInstallPosix.AKillAtAnyMoment*
+    --gtest_filter=-SteamLibraries.ALibraryOnAStoppedFileSystemIsLeftOutAlone:SteamLibraries.SearchesAgainBesideASilentDiskAddNoThreads:WineFinder.ASourceThatDoesNotAnswerIsLeftOutAlone:MissionInstallPosix.AKillAtAnyMoment*

@@ -1,0 +1,40 @@
+#pragma once
+
+// What Lutris keeps about the games it installed: its database (pga.db) and each game's YAML
+// configuration. Outside input: read from bytes already in memory, never by running Lutris.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace installer {
+
+// The largest database that is read, the most rows taken from it, and the largest YAML file.
+inline constexpr std::size_t kLutrisDatabaseLimit = 32 * 1024 * 1024;
+inline constexpr std::size_t kLutrisRowLimit = 4096;
+inline constexpr std::size_t kLutrisConfigLimit = 1024 * 1024;
+
+struct TLutrisGame {
+    std::string id;         // Lutris' own id, that lutris:rungameid/ takes
+    std::string directory;  // the Wine prefix or install root
+    std::string configPath; // the name of its YAML file in games/, without ".yml"
+
+    bool operator==(const TLutrisGame&) const = default;
+};
+
+// The installed games of the database's table games (columns id, directory, installed,
+// configpath), at most kLutrisRowLimit, in id order. A broken database, or one that takes too
+// long to answer, yields what was read before.
+std::vector<TLutrisGame> LutrisGamesOf(const std::string& database);
+
+struct TLutrisConfig {
+    std::string exe;    // game: exe, absolute or relative to the game's directory
+    std::string prefix; // game: prefix, the Wine prefix
+};
+
+// What a game's YAML configuration says under game:; empty where it says nothing (or is
+// broken).
+TLutrisConfig LutrisConfigOf(std::string_view yaml);
+
+} // namespace installer

@@ -1,0 +1,130 @@
+#include "WinePrefixes.h"
+
+#include "installer/platform/Folders.h"
+#include "installer/platform/Paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <set>
+
+namespace installer {
+
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string NameOf(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+std::string ParentOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+bool Usable(const std::string& path) {
+    return !path.empty() && path.front() == '/' && platform::IsUsablePath(path) &&
+           path.find('\0') == std::string::npos;
+}
+
+// The game's executable in folder/name when name is GameData in any case, else empty.
+std::string ExecutableIn(const std::string& folder, const std::string& name) {
+    if (Lower(name) != "gamedata")
+        return {};
+    const std::string executable = platform::GamePath(folder + "/" + name + "/BattlefrontII.exe");
+    return platform::IsRegularFile(executable) ? executable : std::string();
+}
+
+// Appends the game's folders at or below folder, to depth, while budget lasts. Each folder is
+// listed once: its GameData is found in that listing, not looked up from the root again.
+void Collect(const std::string& folder, int depth, int& budget, std::vector<std::string>& found) {
+    if (--budget < 0)
+        return;
+    const std::vector<std::string> names = platform::SubFolders(folder);
+    for (const std::string& name : names) {
+        if (!ExecutableIn(folder, name).empty()) {
+            if (std::optional<std::string> real = platform::RealPath(folder))
+                found.push_back(std::move(*real));
+            return;
+        }
+    }
+    if (depth <= 0)
+        return;
+    for (const std::string& name : names) {
+        if (budget <= 0)
+            return;
+        if (platform::IsUsablePath(name))
+            Collect(folder + "/" + name, depth - 1, budget, found);
+    }
+}
+
+std::vector<std::string> Once(const std::vector<std::string>& folders) {
+    std::vector<std::string> unique;
+    std::set<std::string> seen;
+    for (const std::string& folder : folders) {
+        if (seen.insert(folder).second)
+            unique.push_back(folder);
+    }
+    return unique;
+}
+
+} // namespace
+
+std::string GameFolderAt(const std::string& folder) {
+    if (!Usable(folder))
+        return {};
+    const std::string executable = platform::GamePath(folder + "/GameData/BattlefrontII.exe");
+    if (!platform::IsRegularFile(executable))
+        return {};
+    return platform::RealPath(folder).value_or("");
+}
+
+std::string GameFolderOfExecutable(const std::string& executable) {
+    if (!Usable(executable) || executable.back() == '/')
+        return {};
+    const std::string folder = ParentOf(executable);
+    if (Lower(NameOf(executable)) == "battlefrontii.exe" && Lower(NameOf(folder)) == "gamedata" &&
+        folder != "/") {
+        if (std::string game = GameFolderAt(ParentOf(folder)); !game.empty())
+            return game;
+    }
+    return GameFolderAt(folder);
+}
+
+bool HasDriveC(const std::string& prefix) {
+    if (!Usable(prefix))
+        return false;
+    const std::vector<std::string> names = platform::SubFolders(prefix);
+    return std::find(names.begin(), names.end(), "drive_c") != names.end();
+}
+
+std::vector<std::string> GameFoldersInPrefix(const std::string& prefix) {
+    std::vector<std::string> found;
+    if (!Usable(prefix))
+        return found;
+    const std::string driveC = prefix + "/drive_c";
+    int budget = kFolderBudget;
+    for (const std::string& name : platform::SubFolders(driveC)) {
+        const std::string lower = Lower(name);
+        if (lower.rfind("program files", 0) == 0)
+            Collect(driveC + "/" + name, kInstallDepth, budget, found);
+        else if (lower == "gog games")
+            Collect(driveC + "/" + name, 1, budget, found);
+    }
+    return Once(found);
+}
+
+std::vector<std::string> GameFoldersBelow(const std::string& folder, int depth) {
+    std::vector<std::string> found;
+    int budget = kFolderBudget;
+    if (Usable(folder))
+        Collect(folder, depth, budget, found);
+    return Once(found);
+}
+
+} // namespace installer
