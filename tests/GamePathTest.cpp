@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tamarvell::test {
 namespace {
 
@@ -23,6 +25,8 @@ class GamePathMixedCase : public TempFolder {
         WriteBytes(game / "DATA" / "_lvl_pc_backup" / "x", "");
         WriteBytes(game / "Twice" / "a", "");
         WriteBytes(game / "TWICE" / "a", "");
+        fs::create_directory_symlink("DATA", game / "Link");
+        fs::create_symlink("nowhere", game / "Gone");
     }
     std::string Win(const std::string& tail) const { return game.string() + tail; }
 
@@ -43,10 +47,34 @@ TEST_F(GamePathMixedCase, ResolvesEachComponentToItsOnlyCaseInsensitiveMatch) {
         {"\\nothing\\data", "/nothing/data"},
         // Two matches: no guess.
         {"\\twice\\a", "/twice/a"},
+        // "." and ".." and doubled separators are the system's to follow; they keep their place.
+        {"\\data\\..\\data\\_lvl_pc\\mission.lvl", "/DATA/../DATA/_LVL_PC/MISSION.LVL"},
+        {"\\\\data\\.\\_lvl_pc\\\\mission.lvl", "//DATA/./_LVL_PC//MISSION.LVL"},
+        // A link is followed into its folder and keeps its own name.
+        {"\\link\\_lvl_pc\\mission.lvl", "/Link/_LVL_PC/MISSION.LVL"},
+        // Below a link to nothing or a file, nothing can match.
+        {"\\gone\\data", "/Gone/data"},
+        {"\\data\\_lvl_pc\\mission.lvl\\data", "/DATA/_LVL_PC/MISSION.LVL/data"},
     };
-    for (const auto& c : cases)
+    // The game's folder held open resolves the same parts below it.
+    const installer::platform::TOpenFolder opened(game.string());
+    for (const auto& c : cases) {
         EXPECT_EQ(installer::platform::GamePath(Win(c.spelled)), game.string() + c.resolved)
             << c.spelled;
+        std::string below = c.spelled + 1;
+        std::replace(below.begin(), below.end(), '\\', '/');
+        EXPECT_EQ(opened.PathBelow(below), game.string() + c.resolved) << c.spelled;
+    }
+    // A relative path resolves from the current folder.
+    EXPECT_EQ(installer::platform::GamePath("Game\\data\\_lvl_pc\\mission.lvl"),
+              "Game/DATA/_LVL_PC/MISSION.LVL");
+}
+
+TEST_F(GamePathMixedCase, AFolderThatCannotBeOpenedResolvesTheWholePath) {
+    // Misspelled, the folder itself is resolved as well, as PathBelow does.
+    const installer::platform::TOpenFolder opened(root.string() + "/game");
+    EXPECT_EQ(opened.PathBelow("data/_lvl_pc/mission.lvl"),
+              game.string() + "/DATA/_LVL_PC/MISSION.LVL");
 }
 
 TEST_F(GamePathMixedCase, MakeReplacesTheGamesOwnFile) {

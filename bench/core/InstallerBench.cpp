@@ -1,11 +1,13 @@
 // The installer's file work against the plain operations it is built on, in one run:
 // the map list reader on 1, 10 and 100 MB lists against read() with a memchr for every "#",
-// and Make's patch and install against copy_file.
+// Make's patch and install against copy_file, and the Steam finder against the least that finds
+// the same copies.
 
 #include "installer/MapList.h"
 #include "installer/MissionInstall.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
+#include "installer/finding/SteamLibraries.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,13 +16,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -166,6 +171,119 @@ void PlainCopyAndFlush(benchmark::State& state) {
 }
 BENCHMARK(PlainCopyAndFlush)->Unit(benchmark::kMillisecond);
 
+// A player's home with Steam's usual links and two libraries of 60 games each, one copy of the
+// game in each, below a folder as deep as a home's; made once for the whole run.
+struct SteamScene {
+    static constexpr int kGames = 60;
+    SteamScene() {
+        base = fs::temp_directory_path() / ("tamarvell-steam-bench-" + std::to_string(::getpid()));
+        home = base / "home" / "player";
+        const fs::path native = home / ".local" / "share" / "Steam";
+        const fs::path disk = base / "media" / "player" / "games disk" / "SteamLibrary";
+        fs::create_directories(home / ".steam");
+        fs::create_directory_symlink(native, home / ".steam" / "steam");
+        fs::create_directory_symlink(native, home / ".steam" / "root");
+        Write(native / "config" / "libraryfolders.vdf",
+              "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + native.string() +
+                  "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + disk.string() + "\"\n\t}\n}\n");
+        for (const fs::path& library : {native, disk}) {
+            const fs::path common = library / "steamapps" / "common";
+            for (int i = 0; i < kGames; ++i) {
+                const fs::path game = common / ("Game " + std::to_string(i));
+                Write(game / "game.exe", "");
+                Write(game / "bin" / "engine.dll", "");
+            }
+            Write(common / "Star Wars Battlefront II" / "GameData" / "BattlefrontII.exe", "");
+        }
+    }
+    ~SteamScene() {
+        std::error_code ignored;
+        fs::remove_all(base, ignored);
+    }
+    fs::path base;
+    fs::path home;
+};
+
+SteamScene& TheSteamScene() {
+    static SteamScene scene;
+    return scene;
+}
+
+std::optional<std::string> Real(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return std::nullopt;
+    std::string text = real;
+    std::free(real);
+    return text;
+}
+
+// The same copies as the finder, found with the fewest calls: no threads, no case to resolve.
+std::vector<std::string> SteamGamesFoundPlainly(const std::string& home) {
+    std::vector<std::string> found;
+    std::set<std::string> roots;
+    std::set<std::string> libraries;
+    std::set<std::string> games;
+    for (const char* below : {"/.local/share/Steam", "/.steam/steam", "/.steam/root",
+                              "/.var/app/com.valvesoftware.Steam/.local/share/Steam"}) {
+        const std::optional<std::string> root = Real(home + below);
+        if (!root || !roots.insert(*root).second)
+            continue;
+        std::vector<std::string> listed{*root};
+        for (const char* list : {"/config/libraryfolders.vdf", "/steamapps/libraryfolders.vdf"}) {
+            std::ifstream in(*root + list, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            for (std::string& library : installer::LibraryPathsOf(text))
+                listed.push_back(std::move(library));
+        }
+        for (const std::string& path : listed) {
+            const std::optional<std::string> library = Real(path);
+            if (!library || !libraries.insert(*library).second)
+                continue;
+            const std::string common = *library + "/steamapps/common";
+            std::vector<std::string> names;
+            if (DIR* dir = ::opendir(common.c_str())) {
+                while (const dirent* entry = ::readdir(dir)) {
+                    if (entry->d_type == DT_DIR && entry->d_name[0] != '.')
+                        names.emplace_back(entry->d_name);
+                }
+                ::closedir(dir);
+            }
+            std::sort(names.begin(), names.end());
+            for (const std::string& name : names) {
+                const std::string executable = common + "/" + name + "/GameData/BattlefrontII.exe";
+                struct stat info;
+                if (::stat(executable.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+                    continue;
+                if (const std::optional<std::string> game = Real(common + "/" + name);
+                    game && games.insert(*game).second)
+                    found.push_back(executable);
+            }
+        }
+    }
+    return found;
+}
+
+void FindSteamGames(benchmark::State& state) {
+    const std::string home = TheSteamScene().home.string();
+    std::vector<std::string> found;
+    for (const installer::TFoundCopy& copy : installer::FindSteamGames(home))
+        found.push_back(copy.executable);
+    if (found != SteamGamesFoundPlainly(home) || found.size() != 2)
+        throw std::runtime_error("the Steam finder and its floor found different copies");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(installer::FindSteamGames(home));
+}
+BENCHMARK(FindSteamGames)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+void FloorSteamGames(benchmark::State& state) {
+    const std::string home = TheSteamScene().home.string();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SteamGamesFoundPlainly(home));
+}
+BENCHMARK(FloorSteamGames)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
 // A first Make, which keeps the game file before installing, on the game in folder: the
 // scene's own (in the temporary folder), or one on each disk that TAMARVELL_BENCH_DISKS names
 // (folders separated by ':', such as FAT, exFAT and NTFS images mounted by hand), against the
@@ -258,6 +376,9 @@ int main(int argc, char** argv) {
         std::printf("Make / copy_file:             %.2f\n", t["Make"] / t["PlainCopy"]);
         std::printf("Make / (copy_file + fsync):   %.2f\n", t["Make"] / t["PlainCopyAndFlush"]);
     }
+    if (t.count("FindSteamGames") && t.count("FloorSteamGames"))
+        std::printf("Steam finder / floor:         %.2f\n",
+                    t["FindSteamGames"] / t["FloorSteamGames"]);
     for (const std::string& disk : Disks()) {
         const std::string name = "MakeKeeping/" + disk;
         if (t.count(name) && t.count("MakeKeeping/scene"))

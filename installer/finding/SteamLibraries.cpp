@@ -239,11 +239,13 @@ void AskLibrary(const std::string& path, TLibraryAnswer& answer) {
     if (!real)
         return;
     const std::string common = CommonFolder(*real);
+    // Each game's path is resolved from the open folder, not from the root again.
+    const platform::TOpenFolder commonFolder(common);
     for (const std::string& name : platform::SubFolders(common)) {
         if (!platform::IsUsablePath(name))
             continue;
         const std::string folder = platform::PathBelow(common, name);
-        const std::string executable = platform::PathBelow(folder, "GameData/BattlefrontII.exe");
+        const std::string executable = commonFolder.PathBelow(name + "/GameData/BattlefrontII.exe");
         if (!platform::IsRegularFile(executable))
             continue;
         if (const std::optional<std::string> game = platform::RealPath(folder))

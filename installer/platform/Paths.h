@@ -33,6 +33,23 @@ bool IsAbsolutePath(std::string_view path);
 // Windows with backslashes), each part as GamePath finds it.
 std::string PathBelow(const std::string& folder, std::string_view relative);
 
+// An absolute folder held open, so that the paths below it are resolved from it rather than
+// from the root again for each. PathBelow(relative) is PathBelow(folder, relative), the same
+// text.
+class TOpenFolder {
+  public:
+    explicit TOpenFolder(const std::string& folder);
+    ~TOpenFolder();
+    TOpenFolder(const TOpenFolder&) = delete;
+    TOpenFolder& operator=(const TOpenFolder&) = delete;
+
+    std::string PathBelow(std::string_view relative) const;
+
+  private:
+    std::string folder_;
+    int fd_ = -1; // POSIX: the folder when it could be opened as spelled
+};
+
 // Every entry of path's folder whose name is path's own without regard to case, the one spelled
 // as given first; on Windows, which ignores case, path itself where something is there. None
 // when the folder cannot be read.

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,46 +33,95 @@ bool IsUsablePath(std::string_view path) {
     return path.find('\\') == std::string_view::npos;
 }
 
-std::string GamePath(const std::string& path) {
-    const std::string native = Native(path);
-    std::string resolved;
-    std::size_t at = 0;
-    if (!native.empty() && native[0] == '/') {
-        resolved.push_back('/');
-        at = 1;
+namespace {
+
+// The one entry of the folder at path below folder that matches part without regard to case;
+// none when none or several do or the folder cannot be read.
+std::optional<std::string> OnlyMatch(int folder, const std::string& path, const std::string& part) {
+    const int listing = ::openat(folder, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return std::nullopt;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing), ::closedir);
+    if (!dir) {
+        ::close(listing);
+        return std::nullopt;
     }
+    std::optional<std::string> match;
+    int matches = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (::strcasecmp(entry->d_name, part.c_str()) == 0) {
+            match = entry->d_name;
+            ++matches;
+        }
+    }
+    return matches == 1 ? match : std::nullopt;
+}
+
+// Appends the parts of native from at on to shown: a part that does not exist as spelled
+// becomes its folder's one case-insensitive match, and from the first that has none (or
+// several) on every part stays as spelled. Each is looked up as below + part from folder, so
+// that an open folder spares the lookups of the path above it.
+std::string ResolveParts(int folder, std::string shown, std::string below,
+                         const std::string& native, std::size_t at) {
     bool resolving = true;
     while (at <= native.size()) {
         std::size_t end = native.find('/', at);
         if (end == std::string::npos)
             end = native.size();
         std::string part = native.substr(at, end - at);
-        const std::string folder = resolved.empty() ? "." : resolved;
         struct stat info;
         if (resolving && !part.empty() && part != "." && part != ".." &&
-            ::lstat((resolved + part).c_str(), &info) != 0) {
-            std::string match;
-            int matches = 0;
-            if (std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-                dir) {
-                while (const dirent* entry = ::readdir(dir.get())) {
-                    if (::strcasecmp(entry->d_name, part.c_str()) == 0) {
-                        match = entry->d_name;
-                        ++matches;
-                    }
-                }
-            }
-            if (matches == 1)
-                part = match;
+            ::fstatat(folder, (below + part).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (const std::optional<std::string> match =
+                    OnlyMatch(folder, below.empty() ? "." : below, part))
+                part = *match;
             else
                 resolving = false;
         }
-        resolved += part;
-        if (end < native.size())
-            resolved += '/';
+        shown += part;
+        below += part;
+        if (end < native.size()) {
+            shown += '/';
+            below += '/';
+        }
         at = end + 1;
     }
-    return resolved;
+    return shown;
+}
+
+} // namespace
+
+std::string GamePath(const std::string& path) {
+    const std::string native = Native(path);
+    // Spelled as it exists, every folder on the way exists as spelled too.
+    struct stat info;
+    if (::lstat(native.c_str(), &info) == 0)
+        return native;
+    const bool absolute = !native.empty() && native[0] == '/';
+    return ResolveParts(AT_FDCWD, absolute ? "/" : "", absolute ? "/" : "", native,
+                        absolute ? 1 : 0);
+}
+
+TOpenFolder::TOpenFolder(const std::string& folder)
+    : folder_(Native(folder.empty() || folder.back() == '/' ? folder : folder + "/")),
+      fd_(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+TOpenFolder::~TOpenFolder() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::string TOpenFolder::PathBelow(std::string_view relative) const {
+    // Opened as spelled, the folder resolves to itself; otherwise the whole path is resolved.
+    const std::string native = Native(std::string(relative));
+    if (fd_ < 0)
+        return GamePath(folder_ + native);
+    struct stat info;
+    if (!native.empty() && native[0] != '/' &&
+        ::fstatat(fd_, native.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return folder_ + native;
+    // "./": a part below that begins with a separator stays below the folder.
+    return ResolveParts(fd_, folder_, "./", native, 0);
 }
 
 bool IsAbsolutePath(std::string_view path) {

@@ -36,6 +36,14 @@ std::string PathBelow(const std::string& folder, std::string_view relative) {
     return path;
 }
 
+TOpenFolder::TOpenFolder(const std::string& folder) : folder_(folder) {}
+
+TOpenFolder::~TOpenFolder() = default;
+
+std::string TOpenFolder::PathBelow(std::string_view relative) const {
+    return platform::PathBelow(folder_, relative);
+}
+
 std::vector<std::string> Spellings(const std::string& path) {
     if (::GetFileAttributesW(win32::Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES)
         return {};

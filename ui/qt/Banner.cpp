@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QtEndian>
 
 namespace ui::qt {
@@ -29,6 +30,16 @@ QPixmap Banner() {
                        QImage::Format_BGR888);
     // Rows are stored bottom-up unless the height is negative; both calls copy the pixels.
     return QPixmap::fromImage(height > 0 ? image.mirrored() : image.copy());
+}
+
+// Read as PNG, which Qt decodes itself, and nothing else: an icon made from the file name, or a
+// reader that may guess, would first ask each of Qt's image-format plugins whether it reads the
+// file, loading them all.
+QIcon WindowIcon() {
+    QImageReader reader(":/tamarvell.png", "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
 } // namespace ui::qt

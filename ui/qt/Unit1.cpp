@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -45,6 +46,18 @@ std::string FileSystemPath(const QString& chosen) {
     return bytes.toStdString();
 }
 
+// Arial, or where the system has none the first font made with its metrics that it has, in
+// fontconfig's order of preference: what fontconfig would put in its place, without the search
+// for a stand-in that a family the system lacks costs. None of them: fontconfig chooses.
+QString LaunchFontFamily() {
+    const QStringList installed = QFontDatabase::families();
+    for (const char* family : {"Arial", "Arimo", "Liberation Sans", "Albany", "Albany AMT"}) {
+        if (installed.contains(QLatin1String(family), Qt::CaseInsensitive))
+            return QString::fromLatin1(family);
+    }
+    return QStringLiteral("Arial");
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -53,7 +66,7 @@ TForm1::TForm1(QWidget* parent)
       textHeight_(QFontMetrics(font()).height()) {
     Q_INIT_RESOURCE(tamarvell);
     setWindowTitle(ui::kWindowCaption);
-    setWindowIcon(QIcon(":/tamarvell.png"));
+    setWindowIcon(ui::qt::WindowIcon());
     CreateControls();
     Layout();
     ConnectHandlers();
@@ -273,13 +286,15 @@ void TForm1::CreateControls() {
     Button1 = new QPushButton(ui::kBrowseCaption, this);
 
     L = new QPushButton(ui::kLaunchCaption, this);
-    QFont launchFont("Arial");
+    QFont launchFont(LaunchFontFamily());
     launchFont.setPixelSize(Scaled(ui::kLaunchFontHeight));
     launchFont.setBold(true);
     L->setFont(launchFont);
     L->setEnabled(false);
 
     C1 = new QComboBox(this);
+    // Sized first: an editable drop-down without a size would measure itself to find one.
+    C1->resize(Scaled(ui::PlaceOf("C1").width), Scaled(ui::PlaceOf("C1").height));
     C1->setEditable(true);
     // Auto-complete is the window's own (see AutoCompleteC1), so Qt's completer goes.
     C1->setCompleter(nullptr);
