@@ -10,6 +10,7 @@
 #include "installer/MissionInstall.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
+#include "installer/platform/Copies.h"
 #include "installer/platform/Faults.h"
 #include "installer/platform/Files.h"
 #include "installer/platform/TempFile.h"
@@ -412,13 +413,14 @@ void MissionInstallPosix::KillTrial(const fs::path& exe) {
     const fs::path level = exe.parent_path() / "data" / "_lvl_pc";
     const fs::path game = level / "mission.lvl";
     const fs::path kept = level / "mission.lvl.before-tamarvell";
+    const fs::path aside = level / "mission.lvl.tamarvell-old";
     fs::create_directories(level);
     installer::ActivationReset();
     installer::ChooseGame(exe.string());
 
     std::mt19937 random(std::random_device{}());
     // Bounded by kills, not by time: a slow disk or a loaded machine only makes it take longer.
-    int kills = 0, duringCopy = 0;
+    int kills = 0, duringCopy = 0, asideKills = 0;
     while (kills < 200 && duringCopy < 40) {
         // Now and then a game that was never replaced, so that keeping is killed too.
         if (kills % 4 == 0) {
@@ -456,23 +458,38 @@ void MissionInstallPosix::KillTrial(const fs::path& exe) {
         if (!TempNames(level).empty())
             ++duringCopy;
 
-        const std::string bytes = ReadFast(game);
-        EXPECT_NE(std::find(whole.begin(), whole.end(), bytes), whole.end())
-            << "the game file is not whole: " << bytes.size() << " bytes";
+        // Where a rename cannot replace, a kill between its two renames leaves no game file
+        // but the old one aside, whole, for the next run to put back.
+        const auto isWhole = [&](const fs::path& path) {
+            return std::find(whole.begin(), whole.end(), ReadFast(path)) != whole.end();
+        };
+        const bool leftAside = !fs::exists(game) && fs::exists(aside);
+        if (leftAside)
+            ++asideKills;
+        else
+            EXPECT_TRUE(isWhole(game))
+                << "the game file is not whole: " << (fs::exists(game) ? fs::file_size(game) : 0)
+                << " bytes";
+        if (fs::exists(aside)) {
+            EXPECT_TRUE(isWhole(aside)) << "the file set aside is not whole";
+        }
         if (fs::exists(kept)) {
             EXPECT_TRUE(ReadFast(kept) == oldGameBytes) << "the kept original is not whole";
         }
 
-        // The next run removes the killed run's temporary file.
+        // The next run removes the killed run's temporary file and puts back what it set aside.
         Restore();
         EXPECT_EQ(TempNames(level), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(aside));
         EXPECT_TRUE(ReadFast(game) == defaultBytes);
         if (HasFailure())
             break;
     }
-    std::printf("%d kills, %d of them while a temporary file existed\n", kills, duringCopy);
+    std::printf("%d kills, %d of them while a temporary file existed, %d between two renames\n",
+                kills, duringCopy, asideKills);
     RecordProperty("kills", kills);
     RecordProperty("killsDuringCopy", duringCopy);
+    RecordProperty("killsBetweenRenames", asideKills);
     EXPECT_GE(duringCopy, 20) << "too few kills landed during a copy to prove anything";
 }
 
@@ -486,6 +503,134 @@ TEST_F(MissionInstallPosix, AKillAtAnyMomentOnAFatDiskLeavesWholeFiles) {
     ASSERT_TRUE(fuse.mounted()) << fuse.failure();
     WriteBytes(root / "disk" / "BattlefrontII.exe", "MZ stand-in");
     KillTrial(root / "disk" / "BattlefrontII.exe");
+}
+
+// The same where a rename never replaces a file, as on Debian 13's FAT driver, here on any disk.
+TEST_F(MissionInstallPosix, AKillAtAnyMomentWhereARenameCannotReplaceLeavesWholeFiles) {
+    platform::faults::RenameNeverReplaces();
+    KillTrial(root / "game" / "BattlefrontII.exe");
+}
+
+using platform::faults::Op;
+
+// A real kill between the two renames: no game file, but the old one whole aside, and the next
+// run puts it back before anything else, even where that run fails after.
+TEST_F(MissionInstallPosix, AKillBetweenTheTwoRenamesLeavesTheOldFileForTheNextRun) {
+    platform::faults::RenameNeverReplaces();
+    const fs::path kept = levelDir() / "mission.lvl.before-tamarvell";
+    const fs::path aside = levelDir() / "mission.lvl.tamarvell-old";
+    WriteBytes(gameFile(), oldGameBytes);
+    ChooseTheGame();
+    Make("kashyyyk");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::faults::Stall(gameFile().string());
+        try {
+            Make("coruscant");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    for (int wait = 0; wait < 10000 && !fs::exists(aside); ++wait)
+        ::usleep(1000);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << status;
+    EXPECT_FALSE(fs::exists(gameFile()));
+    EXPECT_EQ(ReadBytes(aside), Patched(templateBytes, "kas"));
+    EXPECT_EQ(TempNames(levelDir()).size(), 1u) << "the new file, that never got its name";
+
+    platform::faults::Arm({Op::CreateTemp, "_lvl_pc/mission.lvl", true}, 101);
+    EXPECT_EQ(ErrorOf([&] { Restore(); }), "Disk full");
+    EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "kas"));
+    EXPECT_EQ(ReadBytes(kept), oldGameBytes);
+    EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kept.filename()}));
+}
+
+platform::faults::Site OnTheGameFile(Op op, bool temp = false) {
+    return {op, "_lvl_pc/mission.lvl", temp};
+}
+
+// Where a rename never replaces a file, the old game file goes aside while the new one takes its
+// name. Every failure on the way is told; the game file is left whole, or, where even putting it
+// back failed, the old one waits aside until the next run puts it back before anything else.
+TEST_F(MissionInstallPosix, WhereARenameCannotReplaceEveryFailureLeavesAWholeFileToFind) {
+    platform::faults::RenameNeverReplaces();
+    const fs::path kept = levelDir() / "mission.lvl.before-tamarvell";
+    const fs::path aside = levelDir() / "mission.lvl.tamarvell-old";
+    const std::vector<std::string> installed = {"mission.lvl", kept.filename()};
+    WriteBytes(gameFile(), oldGameBytes);
+    ChooseTheGame();
+
+    // Without a fault: kept once, replaced, nothing aside afterwards.
+    Make("kashyyyk");
+    EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "kas"));
+    EXPECT_EQ(ReadBytes(kept), oldGameBytes);
+    Restore();
+    EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
+    EXPECT_EQ(Listing(levelDir()), installed);
+
+    const struct {
+        const char* name;
+        std::vector<platform::faults::Site> sites;
+        bool inPlace;   // the new file has its name all the same
+        bool leftAside; // the old file waits aside and the game file's name is free
+    } cases[] = {
+        {"setting aside", {OnTheGameFile(Op::SetAside)}, false, false},
+        {"renaming into place", {OnTheGameFile(Op::PutInPlace, true)}, false, false},
+        {"renaming into place and back",
+         {OnTheGameFile(Op::PutInPlace, true), OnTheGameFile(Op::PutBack)},
+         false,
+         true},
+        {"removing the old file", {OnTheGameFile(Op::RemoveAside)}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const platform::faults::Site& site : c.sites)
+            platform::faults::Arm(site, 101);
+        int code = 0;
+        EXPECT_EQ(ErrorOf([&] { Make("coruscant"); }, &code), "Disk full");
+        EXPECT_EQ(code, 101);
+        EXPECT_EQ(TempNames(levelDir()), std::vector<std::string>{});
+        EXPECT_EQ(ReadBytes(kept), oldGameBytes);
+        if (c.leftAside) {
+            EXPECT_FALSE(fs::exists(gameFile()));
+            EXPECT_EQ(ReadBytes(aside), defaultBytes);
+            // The next run puts it back first; where that fails, it is told and the file waits.
+            platform::faults::Arm(OnTheGameFile(Op::PutBack), 101);
+            EXPECT_EQ(ErrorOf([&] { Restore(); }), "Disk full");
+            EXPECT_FALSE(fs::exists(gameFile()));
+            EXPECT_EQ(ReadBytes(aside), defaultBytes);
+            // Put back, even where the run fails after.
+            platform::faults::Arm(OnTheGameFile(Op::CreateTemp, true), 101);
+            EXPECT_EQ(ErrorOf([&] { Make("kashyyyk"); }), "Disk full");
+            EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
+            EXPECT_EQ(Listing(levelDir()), installed);
+        } else if (c.inPlace) {
+            EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "cor"));
+            EXPECT_EQ(ReadBytes(aside), defaultBytes);
+        } else {
+            EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
+            EXPECT_EQ(Listing(levelDir()), installed);
+        }
+        // The next run ends with nothing aside.
+        Restore();
+        EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
+        EXPECT_EQ(Listing(levelDir()), installed);
+    }
+
+    // A folder that came at the name meanwhile is refused as anywhere, and stays where it is.
+    const fs::path folder = levelDir() / "folder.lvl";
+    fs::create_directory(folder);
+    int code = 0;
+    EXPECT_EQ(
+        ErrorOf([&] { platform::ReplaceWithCopy(defaultFile().string(), folder.string()); }, &code),
+        "File access denied");
+    EXPECT_EQ(code, 5);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(Listing(levelDir()), Sorted({"folder.lvl", "mission.lvl", kept.filename()}));
 }
 
 } // namespace

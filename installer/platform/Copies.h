@@ -30,7 +30,8 @@ bool CopyUnlessPresent(const std::string& source, const std::string& kept);
 
 // Removes the temporary files that an earlier run killed while copying left beside target;
 // never one that a running Tamarvell is still writing. Failures are ignored: a leftover
-// stays.
+// stays. First, on POSIX, the old file that a run killed between the two renames of a file
+// system that cannot rename over a file left aside goes back to target; that failing throws.
 void RemoveLeftovers(const std::string& target);
 
 } // namespace installer::platform

@@ -18,6 +18,7 @@ using posix::ParentOf;
 using posix::StillNamed;
 
 void RemoveLeftovers(const std::string& target) {
+    detail::RecoverAside(target);
     const std::string folder = ParentOf(Native(target));
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
     if (!dir)

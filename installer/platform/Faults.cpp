@@ -28,6 +28,7 @@ std::mutex lock;
 std::vector<Armed> armed;
 std::map<std::intptr_t, Named> names;
 std::function<void()> pause;
+bool neverReplace = false;
 
 // Whether path ends in file, whole names, either separator.
 bool EndsIn(const std::string& path, const std::string& file) {
@@ -64,6 +65,17 @@ void Clear() {
     armed.clear();
     names.clear();
     pause = nullptr;
+    neverReplace = false;
+}
+
+void RenameNeverReplaces() {
+    const std::lock_guard<std::mutex> hold(lock);
+    neverReplace = true;
+}
+
+bool RenamesNeverReplace() {
+    const std::lock_guard<std::mutex> hold(lock);
+    return neverReplace;
 }
 
 int Take(Op op, const std::string& path, bool temp) {

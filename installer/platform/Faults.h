@@ -35,6 +35,14 @@ enum class Op {
     CopyData, // a block copied into the temporary file, after it was written
     Flush,
     Rename,
+    // Where a rename cannot replace a file: the old file renamed aside, the temporary file
+    // renamed to the name it freed, the old file renamed back (after a failure, or by the next
+    // run), the old file removed once the new one is in place. Sites on the file replaced,
+    // PutInPlace's on its temporary file.
+    SetAside,
+    PutInPlace,
+    PutBack,
+    RemoveAside,
     // The system's own write call fails with the armed system code (errno, GetLastError()).
     SystemWrite,
 };
@@ -62,12 +70,19 @@ int Take(Op op, std::intptr_t handle);
 void Name(std::intptr_t handle, const std::string& path, bool temp = false);
 void Advance(std::intptr_t handle, std::uint64_t count);
 
+// From now on (in forks too, until Clear) renames act as on a file system whose rename never
+// replaces a file, failing with EEXIST, with neither hard links (EPERM) nor rename flags (EINVAL),
+// as Debian 13's FAT driver (fusefat 0.3) does.
+void RenameNeverReplaces();
+bool RenamesNeverReplace();
+
 // A hook that PausePoint runs, so that a test can hold Make there while another process
 // works; empty: none.
 void SetPause(std::function<void()> hook);
 
 // The Steam finder's calls on a path that starts with prefix wait, as on a disk that does not
-// answer, until Unstall(); any thread may call these.
+// answer, until Unstall(); so does a replacement of such a path between its two renames, where
+// a rename cannot replace. Any thread may call these.
 void Stall(const std::string& prefix);
 void Unstall();
 // Waits while path is stalled, a minute at most.
@@ -89,17 +104,23 @@ void StallPoint(const std::string& path);
                 ::installer::platform::faults::Op::op, target, true))                              \
             throw ::installer::IoError(fault_);                                                    \
     } while (0)
+// The armed code when this call at op on what is to fail, where the failure is not thrown.
+#define TAMARVELL_FAULT_CODE(op, what)                                                             \
+    ::installer::platform::faults::Take(::installer::platform::faults::Op::op, what)
 // The armed system code when this write on handle is to fail as the system call would, else 0.
 #define TAMARVELL_SYSTEM_FAULT(handle)                                                             \
     ::installer::platform::faults::Take(::installer::platform::faults::Op::SystemWrite, handle)
 #define TAMARVELL_FAULT_NAME(...) ::installer::platform::faults::Name(__VA_ARGS__)
 #define TAMARVELL_FAULT_ADVANCE(handle, count) ::installer::platform::faults::Advance(handle, count)
 #define TAMARVELL_STALL_POINT(path) ::installer::platform::faults::StallPoint(path)
+#define TAMARVELL_RENAME_NEVER_REPLACES() ::installer::platform::faults::RenamesNeverReplace()
 #else
 #define TAMARVELL_FAULT_POINT(op, what) ((void)0)
 #define TAMARVELL_TEMP_FAULT_POINT(op, target) ((void)0)
+#define TAMARVELL_FAULT_CODE(op, what) 0
 #define TAMARVELL_SYSTEM_FAULT(handle) 0
 #define TAMARVELL_FAULT_NAME(...) ((void)0)
 #define TAMARVELL_FAULT_ADVANCE(handle, count) ((void)0)
 #define TAMARVELL_STALL_POINT(path) ((void)0)
+#define TAMARVELL_RENAME_NEVER_REPLACES() false
 #endif

@@ -90,11 +90,132 @@ void TempFile::Append(const char* data, std::size_t size) {
 
 namespace {
 
+// Whether anything is at path; where not, errno tells why.
+bool Present(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The system's renames and links, which the tests' platform can make act as on a file system
+// whose rename never replaces a file.
+int Rename(const std::string& from, const std::string& to) {
+    if (TAMARVELL_RENAME_NEVER_REPLACES() && Present(to)) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from.c_str(), to.c_str());
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (TAMARVELL_RENAME_NEVER_REPLACES()) {
+        // The kernel itself refuses an existing name before the file system is asked.
+        errno = Present(to) ? EEXIST : EINVAL;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+}
+
+int Link(const std::string& from, const std::string& to) {
+    if (TAMARVELL_RENAME_NEVER_REPLACES()) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::link(from.c_str(), to.c_str());
+}
+
+// Target's folder, locked: every Tamarvell takes this lock to put a file in place there, so no
+// other one renames in that folder meanwhile, and none takes a step of another for a leftover.
+File LockedFolderOf(const std::string& target) {
+    File folder(::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        Fail(target);
+    while (::flock(Fd(folder), LOCK_EX) != 0) {
+        if (errno != EINTR)
+            Fail(target);
+    }
+    return folder;
+}
+
 // The rename itself reaches the disk with its folder.
-void SyncFolderOf(const std::string& native) {
-    File folder(::open(ParentOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen() || (::fsync(Fd(folder)) != 0 && errno != EINVAL))
-        Fail(native);
+void Sync(const File& folder, const std::string& target) {
+    if (::fsync(Fd(folder)) != 0 && errno != EINVAL)
+        Fail(target);
+}
+
+void SyncFolderOf(const std::string& target) {
+    const File folder(::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        Fail(target);
+    Sync(folder, target);
+}
+
+// Where the old file waits while a rename that cannot replace it puts the new one in place.
+std::string AsideOf(const std::string& target) {
+    return target + ".tamarvell-old";
+}
+
+void RemoveAside(const std::string& target) {
+    TAMARVELL_FAULT_POINT(RemoveAside, target);
+    if (::unlink(AsideOf(target).c_str()) != 0)
+        Fail(target);
+}
+
+// With the folder's lock held: what a step killed between its renames left. The old file alone
+// goes back to its name; beside a new one that made it in place, it goes.
+void RecoverAsideLocked(const std::string& target) {
+    const std::string aside = AsideOf(target);
+    struct stat info;
+    if (::lstat(aside.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return;
+        Fail(target);
+    }
+    // Nothing but a regular file at that name is ours.
+    if (!S_ISREG(info.st_mode))
+        return;
+    if (Present(target)) {
+        RemoveAside(target);
+    } else {
+        if (errno != ENOENT)
+            Fail(target);
+        TAMARVELL_FAULT_POINT(PutBack, target);
+        if (Rename(aside, target) != 0)
+            Fail(target);
+    }
+}
+
+// A file system whose rename never replaces a file (Debian 13's FAT driver): the old file is
+// renamed aside and the new one to the name it freed; the caller then removes the old one. A kill
+// between the two renames leaves no file at target but the whole old one aside, which the next
+// run puts back; a failure puts it back at once, and where that fails too, the error is told and
+// the old file waits aside for the next run.
+void PutInPlaceBySettingAside(const std::string& path, const std::string& target) {
+    RecoverAsideLocked(target);
+    // What the refusal was about may be a folder that came meanwhile: refused as everywhere.
+    struct stat info;
+    if (::lstat(target.c_str(), &info) != 0)
+        Fail(target);
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        Fail(target);
+    }
+    const std::string aside = AsideOf(target);
+    TAMARVELL_FAULT_POINT(SetAside, target);
+    if (Rename(target, aside) != 0)
+        Fail(target);
+    // Where the tests kill a run between the two renames.
+    TAMARVELL_STALL_POINT(target);
+    try {
+        TAMARVELL_TEMP_FAULT_POINT(PutInPlace, target);
+        if (Rename(path, target) != 0)
+            Fail(target);
+    } catch (...) {
+        // The first failure is the one told; where putting back fails too, the old file waits
+        // aside for the next run.
+        if (TAMARVELL_FAULT_CODE(PutBack, target) == 0)
+            Rename(aside, target);
+        throw;
+    }
 }
 
 // Flushes the temporary file to disk and closes it. The descriptor returned keeps the file's lock
@@ -112,13 +233,30 @@ File FlushedAndClosed(File& file, const std::string& target) {
 
 } // namespace
 
+void RecoverAside(const std::string& target) {
+    const std::string native = Native(target);
+    if (!Present(AsideOf(native)) && (errno == ENOENT || errno == ENOTDIR))
+        return;
+    const File folder = LockedFolderOf(native);
+    RecoverAsideLocked(native);
+    Sync(folder, native);
+}
+
 void TempFile::Commit() {
     const File lock = FlushedAndClosed(file_, target_);
+    const File folder = LockedFolderOf(target_);
     TAMARVELL_TEMP_FAULT_POINT(Rename, target_);
-    if (::rename(path_.c_str(), target_.c_str()) != 0)
-        Fail(target_);
-    path_.clear();
-    SyncFolderOf(target_);
+    if (Rename(path_, target_) == 0) {
+        path_.clear();
+    } else {
+        // A rename over a file is refused so nowhere else: a file system that cannot replace.
+        if (errno != EEXIST)
+            Fail(target_);
+        PutInPlaceBySettingAside(path_, target_);
+        path_.clear();
+        RemoveAside(target_);
+    }
+    Sync(folder, target_);
 }
 
 namespace {
@@ -129,23 +267,16 @@ bool Unsupported(int error) {
 }
 
 // FAT and exFAT have neither a rename that never replaces nor hard links. There the name is
-// looked at and then renamed to while the folder's lock is held, which every Tamarvell takes
-// for this step, so no other Tamarvell can put a file there in between. The temporary file is
-// whole and on disk before, and the rename is one call: a kill leaves target whole or absent.
+// looked at and then renamed to while the folder's lock is held, so no other Tamarvell can put
+// a file there in between. The temporary file is whole and on disk before, and the rename is
+// one call: a kill leaves target whole or absent.
 bool RenameUnderFolderLock(const std::string& path, const std::string& target) {
-    const File folder(::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen())
-        Fail(target);
-    while (::flock(Fd(folder), LOCK_EX) != 0) {
-        if (errno != EINTR)
-            Fail(target);
-    }
-    struct stat info;
-    if (::lstat(target.c_str(), &info) == 0)
+    const File folder = LockedFolderOf(target);
+    if (Present(target))
         return false;
     if (errno != ENOENT)
         Fail(target);
-    if (::rename(path.c_str(), target.c_str()) != 0)
+    if (Rename(path, target) != 0)
         Fail(target);
     return true;
 }
@@ -155,13 +286,13 @@ bool RenameUnderFolderLock(const std::string& path, const std::string& target) {
 bool TempFile::CommitUnlessPresent() {
     const File lock = FlushedAndClosed(file_, target_);
     TAMARVELL_TEMP_FAULT_POINT(Rename, target_);
-    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+    if (RenameNoReplace(path_, target_) != 0) {
         if (errno == EEXIST)
             return false;
         if (!Unsupported(errno))
             Fail(target_);
         // A file system without that rename: a new link never replaces either.
-        if (::link(path_.c_str(), target_.c_str()) == 0) {
+        if (Link(path_, target_) == 0) {
             if (::unlink(path_.c_str()) != 0)
                 Fail(target_);
         } else {
