@@ -1,17 +1,14 @@
 #include "InstalledCopies.h"
 
+#include "Workers.h"
+
 #include "installer/platform/Folders.h"
 #include "installer/platform/Paths.h"
 
-#include <cctype>
-#include <condition_variable>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <system_error>
-#include <thread>
 
 namespace installer {
 
@@ -34,61 +31,30 @@ struct TCheck {
     std::optional<std::string> real;
 };
 
-// Each executable is checked by one worker at a time, so the threads are bounded by the
-// folders that do not answer. Never destroyed: a worker may outlive every search.
-struct TChecks {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::map<std::string, std::shared_ptr<TCheck>> inFlight;
-};
+// Each executable is checked by one worker at a time. Never destroyed: a worker may outlive
+// every search.
+TWorkerLock& ChecksLock() {
+    static TWorkerLock* const lock = new TWorkerLock;
+    return *lock;
+}
 
-TChecks& Checks() {
-    static TChecks* const checks = new TChecks;
+TWorkers<TCheck>& Checks() {
+    static TWorkers<TCheck>* const checks = new TWorkers<TCheck>(ChecksLock());
     return *checks;
 }
 
 // The check of executable, started unless one is still at it. Called with the lock held.
 std::shared_ptr<TCheck> Check(const std::string& executable) {
-    TChecks& checks = Checks();
-    if (const auto running = checks.inFlight.find(executable); running != checks.inFlight.end())
-        return running->second;
-    auto answer = std::make_shared<TCheck>();
-    try {
-        std::thread([answer, executable] {
-            std::optional<std::string> real;
-            try {
-                if (platform::IsRegularFile(executable))
-                    real = platform::RealPath(executable);
-            } catch (...) {
-                // A path the system cannot take names no copy.
-            }
-            TChecks& all = Checks();
-            const std::lock_guard<std::mutex> hold(all.lock);
-            answer->real = std::move(real);
-            answer->done = true;
-            if (const auto running = all.inFlight.find(executable);
-                running != all.inFlight.end() && running->second == answer)
-                all.inFlight.erase(running);
-            all.changed.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to spare: nothing is found there.
-        answer->done = true;
-        return answer;
-    }
-    checks.inFlight.emplace(executable, answer);
-    return answer;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
+    return Checks().Ask(executable, [executable] {
+        TCheck check;
+        try {
+            if (platform::IsRegularFile(executable))
+                check.real = platform::RealPath(executable);
+        } catch (...) {
+            // A path the system cannot take names no copy.
+        }
+        return check;
+    });
 }
 
 std::string FolderOf(const std::string& path) {
@@ -140,7 +106,7 @@ TInstalledSearch::TInstalledSearch() : state_(std::make_unique<TState>()) {
         // A record the system cannot give as text names no copy; the disc's are still looked at.
     }
     AddDiscCandidates(state_->candidates);
-    const std::lock_guard<std::mutex> hold(Checks().lock);
+    const std::lock_guard<std::mutex> hold(ChecksLock().mutex);
     for (const TCandidate& candidate : state_->candidates)
         state_->checks.push_back(Check(candidate.executable));
 }
@@ -148,8 +114,8 @@ TInstalledSearch::TInstalledSearch() : state_(std::make_unique<TState>()) {
 TInstalledSearch::~TInstalledSearch() = default;
 
 std::vector<TFoundCopy> TInstalledSearch::Copies(const Deadline& deadline) {
-    TChecks& checks = Checks();
-    std::unique_lock<std::mutex> hold(checks.lock);
+    TWorkerLock& lock = ChecksLock();
+    std::unique_lock<std::mutex> hold(lock.mutex);
     const auto allDone = [this] {
         for (const auto& check : state_->checks) {
             if (!check->done)
@@ -157,10 +123,10 @@ std::vector<TFoundCopy> TInstalledSearch::Copies(const Deadline& deadline) {
         }
         return true;
     };
-    if (deadline)
-        checks.changed.wait_until(hold, *deadline, allDone);
-    else
-        checks.changed.wait(hold, allDone);
+    while (!allDone()) {
+        if (!lock.Wait(hold, deadline))
+            break;
+    }
     std::vector<TFoundCopy> copies;
     std::set<std::string> seen;
     for (std::size_t i = 0; i < state_->candidates.size(); ++i) {

@@ -1,20 +1,16 @@
 #include "SteamLibraries.h"
 
 #include "KeyValues.h"
+#include "Workers.h"
 #include "installer/platform/Folders.h"
 #include "installer/platform/Paths.h"
 
 #include <algorithm>
-#include <cctype>
-#include <condition_variable>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <system_error>
-#include <thread>
 #include <tuple>
 
 namespace installer {
@@ -42,17 +38,6 @@ struct TRoot {
     std::string path;
     SteamClient client;
 };
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 bool IsNumber(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -155,60 +140,23 @@ struct TPathAnswer {
     std::optional<std::string> real;
 };
 
-// Each folder is asked by one worker at a time: a search meets the workers earlier searches
-// left waiting on a disk that does not answer, and so the threads are bounded by the folders
-// that do not answer. Never destroyed: a worker may outlive every search.
-struct TWorkers {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::map<std::string, std::shared_ptr<TRootAnswer>> roots;
-    std::map<std::string, std::shared_ptr<TLibraryAnswer>> libraries;
-    std::map<std::string, std::shared_ptr<TPathAnswer>> paths;
+// The roots, libraries and game paths share one lock, as a search waits on them together.
+// Never destroyed: a worker may outlive every search.
+struct TSteamWorkers {
+    TWorkerLock lock;
+    TWorkers<TRootAnswer> roots{lock};
+    TWorkers<TLibraryAnswer> libraries{lock};
+    TWorkers<TPathAnswer> paths{lock};
 };
 
-TWorkers& Workers() {
-    static TWorkers* const workers = new TWorkers;
+TSteamWorkers& Workers() {
+    static TSteamWorkers* const workers = new TSteamWorkers;
     return *workers;
-}
-
-// The answer of the worker that asks about key, started by work(answer) unless one is still at
-// it. work fills answer under the lock. Called with the lock held.
-template <class Answer, class Work>
-std::shared_ptr<Answer> Ask(std::map<std::string, std::shared_ptr<Answer>>& inFlight,
-                            const std::string& key, Work work) {
-    if (const auto running = inFlight.find(key); running != inFlight.end())
-        return running->second;
-    auto answer = std::make_shared<Answer>();
-    try {
-        std::thread([answer, key, work = std::move(work), &inFlight] {
-            try {
-                work(*answer);
-            } catch (...) {
-                // What was found before stays found.
-            }
-            TWorkers& workers = Workers();
-            const std::lock_guard<std::mutex> hold(workers.lock);
-            answer->done = true;
-            if (const auto running = inFlight.find(key);
-                running != inFlight.end() && running->second == answer)
-                inFlight.erase(running);
-            workers.changed.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to spare: nothing is found there, as without Steam.
-        answer->done = true;
-        return answer;
-    }
-    inFlight.emplace(key, answer);
-    return answer;
 }
 
 // Runs update on an answer under the lock, and tells the searches.
 template <class Update> void Report(Update update) {
-    TWorkers& workers = Workers();
-    const std::lock_guard<std::mutex> hold(workers.lock);
-    update();
-    workers.changed.notify_all();
+    Workers().lock.Report(std::move(update));
 }
 
 void AskRoot(const std::string& path, TRootAnswer& answer) {
@@ -267,13 +215,13 @@ struct TSearch {
 template <class Enough>
 TSearch Search(std::unique_lock<std::mutex>& hold, std::vector<TRoot> roots,
                const Deadline& deadline, Enough enough) {
-    TWorkers& workers = Workers();
+    TSteamWorkers& workers = Workers();
     TSearch search;
     search.paths = std::move(roots);
     for (const TRoot& root : search.paths) {
         const std::string path = root.path;
         search.roots.push_back(
-            Ask(workers.roots, path, [path](TRootAnswer& answer) { AskRoot(path, answer); }));
+            workers.roots.Ask(path, [path](TRootAnswer& answer) { AskRoot(path, answer); }));
     }
     search.libraries.resize(search.roots.size());
     search.listed.resize(search.roots.size());
@@ -287,9 +235,8 @@ TSearch Search(std::unique_lock<std::mutex>& hold, std::vector<TRoot> roots,
             search.listed[i] = true;
             for (const std::string& path : search.roots[i]->listed) {
                 if (Usable(path))
-                    search.libraries[i].push_back(
-                        Ask(workers.libraries, path,
-                            [path](TLibraryAnswer& answer) { AskLibrary(path, answer); }));
+                    search.libraries[i].push_back(workers.libraries.Ask(
+                        path, [path](TLibraryAnswer& answer) { AskLibrary(path, answer); }));
             }
         }
         bool answered = allListed;
@@ -299,9 +246,7 @@ TSearch Search(std::unique_lock<std::mutex>& hold, std::vector<TRoot> roots,
         }
         if (answered)
             return search;
-        if (!deadline)
-            workers.changed.wait(hold);
-        else if (workers.changed.wait_until(hold, *deadline) == std::cv_status::timeout)
+        if (!workers.lock.Wait(hold, deadline))
             return search;
     }
 }
@@ -353,7 +298,7 @@ std::vector<TRoot> RootsOf(const std::string& home) {
 std::vector<TSteamLibrary> SteamLibraries(const std::string& home) {
     std::vector<TSteamLibrary> libraries;
     std::vector<TRoot> roots = RootsOf(home);
-    std::unique_lock<std::mutex> hold(Workers().lock);
+    std::unique_lock<std::mutex> hold(Workers().lock.mutex);
     const TSearch search = Search(hold, std::move(roots), std::nullopt, Done);
     ForEachLibrary(search, [&](const TLibraryAnswer& library, SteamClient client) {
         libraries.push_back({*library.real, client});
@@ -364,7 +309,7 @@ std::vector<TSteamLibrary> SteamLibraries(const std::string& home) {
 std::vector<TFoundCopy> FindSteamGames(const std::string& home, const Deadline& deadline) {
     std::vector<TFoundCopy> copies;
     std::vector<TRoot> roots = RootsOf(home);
-    std::unique_lock<std::mutex> hold(Workers().lock);
+    std::unique_lock<std::mutex> hold(Workers().lock.mutex);
     const TSearch search = Search(hold, std::move(roots), deadline, Done);
     std::set<std::string> seen;
     ForEachLibrary(search, [&](const TLibraryAnswer& library, SteamClient client) {
@@ -384,11 +329,11 @@ std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string
         return std::nullopt;
     // The registry is read before the workers' lock is taken.
     std::vector<TRoot> roots = RootsOf(base);
-    TWorkers& workers = Workers();
-    std::unique_lock<std::mutex> hold(workers.lock);
+    TSteamWorkers& workers = Workers();
+    std::unique_lock<std::mutex> hold(workers.lock.mutex);
     // The game's own disk may not answer either.
     const std::shared_ptr<TPathAnswer> game =
-        Ask(workers.paths, executable, [executable](TPathAnswer& answer) {
+        workers.paths.Ask(executable, [executable](TPathAnswer& answer) {
             const std::optional<std::string> real =
                 platform::RealPath(platform::GamePath(executable));
             Report([&] { answer.real = real; });
@@ -397,9 +342,7 @@ std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string
         Search(hold, std::move(roots), deadline,
                [](const TLibraryAnswer& library) { return library.resolved || library.done; });
     while (!game->done) {
-        if (!deadline)
-            workers.changed.wait(hold);
-        else if (workers.changed.wait_until(hold, *deadline) == std::cv_status::timeout)
+        if (!workers.lock.Wait(hold, deadline))
             break;
     }
     if (!game->real)

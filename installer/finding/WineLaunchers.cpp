@@ -4,17 +4,13 @@
 #include "Heroic.h"
 #include "Lutris.h"
 #include "WinePrefixes.h"
+#include "Workers.h"
 #include "installer/platform/Folders.h"
 #include "installer/platform/Paths.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <functional>
-#include <map>
 #include <mutex>
 #include <set>
-#include <system_error>
-#include <thread>
 
 namespace installer {
 
@@ -75,48 +71,20 @@ struct TAnswer {
 
 // As the Steam finder's: a folder is asked by one worker at a time, so that searches meeting a
 // disk that does not answer add no threads. Never destroyed: a worker may outlive every search.
-struct TWorkers {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::map<std::string, std::shared_ptr<TAnswer>> inFlight;
-};
+TWorkerLock& WorkersLock() {
+    static TWorkerLock* const lock = new TWorkerLock;
+    return *lock;
+}
 
-TWorkers& Workers() {
-    static TWorkers* const workers = new TWorkers;
+TWorkers<TAnswer>& Workers() {
+    static TWorkers<TAnswer>* const workers = new TWorkers<TAnswer>(WorkersLock());
     return *workers;
 }
 
-// The answer of the worker that runs work for key, started unless one is still at it. Called
-// with the lock held.
-std::shared_ptr<TAnswer> Ask(const std::string& key, std::function<TAnswer()> work) {
-    TWorkers& workers = Workers();
-    if (const auto running = workers.inFlight.find(key); running != workers.inFlight.end())
-        return running->second;
-    auto answer = std::make_shared<TAnswer>();
-    try {
-        std::thread([answer, key, work = std::move(work)] {
-            TAnswer found;
-            try {
-                found = work();
-            } catch (...) {
-                // Nothing is found there.
-                found = {};
-            }
-            TWorkers& all = Workers();
-            const std::lock_guard<std::mutex> hold(all.lock);
-            *answer = std::move(found);
-            answer->done = true;
-            if (const auto running = all.inFlight.find(key);
-                running != all.inFlight.end() && running->second == answer)
-                all.inFlight.erase(running);
-            all.changed.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        answer->done = true;
-        return answer;
-    }
-    workers.inFlight.emplace(key, answer);
-    return answer;
+// The answer of the worker that runs work for key, started unless one is still at it; nothing
+// is found where work throws. Called with the lock held.
+template <class Work> std::shared_ptr<TAnswer> Ask(const std::string& key, Work work) {
+    return Workers().Ask(key, std::move(work));
 }
 
 TAnswer AskHeroic(const std::string& config, bool flatpak) {
@@ -273,7 +241,7 @@ std::shared_ptr<TWineSearch> StartWineSearch(const TWineHomes& homes) {
     const std::string bottles = homes.dataHome + "/bottles/bottles";
     const std::string flatpakBottles = home + kFlatpakBottles;
 
-    const std::unique_lock<std::mutex> hold(Workers().lock);
+    const std::unique_lock<std::mutex> hold(WorkersLock().mutex);
     search->launchers = {
         Ask("heroic:" + heroic, [heroic] { return AskHeroic(heroic, false); }),
         Ask("heroic:" + flatpakHeroic, [flatpakHeroic] { return AskHeroic(flatpakHeroic, true); }),
@@ -303,7 +271,7 @@ std::shared_ptr<TWineSearch> StartWineSearch(const TWineHomes& homes) {
 
 std::vector<TFoundCopy> FinishWineSearch(TWineSearch& search,
                                          std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock<std::mutex> hold(Workers().lock);
+    std::unique_lock<std::mutex> hold(WorkersLock().mutex);
     // The prefixes a launcher names are asked as soon as it answers.
     for (;;) {
         bool done = true;
@@ -336,7 +304,7 @@ std::vector<TFoundCopy> FinishWineSearch(TWineSearch& search,
             for (const auto& prefix : group)
                 done = done && prefix->done;
         }
-        if (done || Workers().changed.wait_until(hold, deadline) == std::cv_status::timeout)
+        if (done || !WorkersLock().Wait(hold, deadline))
             break;
     }
     std::vector<TFoundCopy> copies;
