@@ -31,8 +31,8 @@ struct TCheck {
     std::optional<std::string> real;
 };
 
-// Each executable is checked by one worker at a time. Never destroyed: a worker may outlive
-// every search.
+// Each executable is checked by one worker at a time, so the threads are bounded by the
+// folders that do not answer. Never destroyed: a worker may outlive every search.
 TWorkerLock& ChecksLock() {
     static TWorkerLock* const lock = new TWorkerLock;
     return *lock;

@@ -140,8 +140,9 @@ struct TPathAnswer {
     std::optional<std::string> real;
 };
 
-// The roots, libraries and game paths share one lock, as a search waits on them together.
-// Never destroyed: a worker may outlive every search.
+// The roots, libraries and game paths share one lock, as a search waits on them together; one
+// with no thread to spare finds nothing, as without Steam. Never destroyed: a worker may outlive
+// every search.
 struct TSteamWorkers {
     TWorkerLock lock;
     TWorkers<TRootAnswer> roots{lock};
