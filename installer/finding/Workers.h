@@ -59,8 +59,6 @@ template <class Answer> class TWorkers {
   public:
     explicit TWorkers(TWorkerLock& lock) : lock_(lock) {}
 
-    TWorkerLock& Lock() { return lock_; }
-
     // The answer of the worker that asks about key, started unless one is still at it. Called
     // with the lock held. work() returns the whole answer, written under the lock when it is
     // through; or work(answer) writes what it finds through TWorkerLock::Report as it goes. A work
