@@ -15,7 +15,7 @@ test=(
     wine wine32:i386 wine64
     xvfb xauth x11-utils
     lintian desktop-file-utils appstream
-    util-linux procps
+    util-linux procps locales
     clang libclang-rt-dev valgrind
     libfuse3-dev fuse3 fusefat exfat-fuse exfatprogs dosfstools ntfs-3g
     debootstrap weston xdotool

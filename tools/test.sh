@@ -80,4 +80,11 @@ bash tools/ci/fuzz.sh
 # The packages, each tried as a player would.
 bash tools/release.sh
 for package in zip deb tarball; do bash "tools/ci/package-$package.sh"; done
-bash tools/ci/portable.sh
+# The Linux folder's trials make fresh Debian roots from the mirror. A run without the network
+# (CI's Debian 13 root, TAMARVELL_OFFLINE=1) leaves them to the run on the machine that builds
+# the folder that ships.
+if [ -z "${TAMARVELL_OFFLINE:-}" ]; then
+    bash tools/ci/portable.sh
+else
+    echo "== the Linux folder's trials: left to the run with the network (TAMARVELL_OFFLINE)"
+fi

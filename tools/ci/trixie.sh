@@ -93,9 +93,10 @@ in_root 'bash tools/install-deps.sh test' >"$scratch/install.log" 2>&1 ||
 echo "== the test command in the Debian 13 root"
 # In a network namespace of its own: X servers listen on abstract sockets, which are per
 # namespace, so the root's X servers and clients never meet this machine's. The packages are
-# there already, so the test command's own install finds nothing to do.
+# there already, so the test command's own install finds nothing to do; without the network it
+# leaves the Linux folder's trials, which make Debian roots from the mirror, to the run outside.
 export -f in_root
 export root
-unshare --net bash -c 'ip link set lo up 2>/dev/null || true; in_root "bash tools/test.sh"' ||
+unshare --net bash -c 'ip link set lo up 2>/dev/null || true; in_root "TAMARVELL_OFFLINE=1 bash tools/test.sh"' ||
     fail "the test command failed in the Debian 13 root"
 echo "== the Debian 13 root: the test command passed ($(du -sh --one-file-system "$root" | cut -f1) used)"
