@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the built program the way a user does, in a copy of its run folder on a real X server,
 # waits for its window, checks it, closes it as the window's close button does, and expects a
-# clean exit. Usage: smoke.sh RUN_DIR CLOSE_WINDOW
+# clean exit. Usage: smoke.sh RUN_DIR CLOSE_WINDOW [COMMAND...], the program started through
+# COMMAND where one is given (taskset -c 0: on one processor).
 set -euo pipefail
 run_dir=$1 close_window=$2
 
@@ -20,7 +21,7 @@ trap cleanup EXIT
 cp -a "$run_dir/." "$scratch/"
 cd "$scratch"
 
-QT_QPA_PLATFORM=xcb ./Tamarvell >"$scratch/out.log" 2>&1 &
+QT_QPA_PLATFORM=xcb "${@:3}" ./Tamarvell >"$scratch/out.log" 2>&1 &
 pid=$!
 
 # The window is up once a shown top-level window carries the caption.

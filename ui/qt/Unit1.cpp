@@ -62,8 +62,7 @@ QString LaunchFontFamily() {
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      textHeight_(QFontMetrics(font()).height()) {
+                          Qt::WindowCloseButtonHint) {
     Q_INIT_RESOURCE(tamarvell);
     setWindowTitle(ui::kWindowCaption);
     setWindowIcon(ui::qt::WindowIcon());
@@ -286,15 +285,12 @@ void TForm1::CreateControls() {
     Button1 = new QPushButton(ui::kBrowseCaption, this);
 
     L = new QPushButton(ui::kLaunchCaption, this);
-    QFont launchFont(LaunchFontFamily());
-    launchFont.setPixelSize(Scaled(ui::kLaunchFontHeight));
-    launchFont.setBold(true);
-    L->setFont(launchFont);
     L->setEnabled(false);
 
     C1 = new QComboBox(this);
     // Sized first: an editable drop-down without a size would measure itself to find one.
-    C1->resize(Scaled(ui::PlaceOf("C1").width), Scaled(ui::PlaceOf("C1").height));
+    // Layout gives it the size of the window's text.
+    C1->resize(ui::PlaceOf("C1").width, ui::PlaceOf("C1").height);
     C1->setEditable(true);
     // Auto-complete is the window's own (see AutoCompleteC1), so Qt's completer goes.
     C1->setCompleter(nullptr);
@@ -338,7 +334,14 @@ void TForm1::CreateControls() {
     D1.filter = QString("%1 (%2)").arg(ui::kFilterDescription, ui::kFilterPattern);
 }
 
+// The text is measured once the controls are made: meanwhile the start-up may have read the
+// fonts (main.cpp).
 void TForm1::Layout() {
+    textHeight_ = QFontMetrics(font()).height();
+    QFont launchFont(LaunchFontFamily());
+    launchFont.setPixelSize(Scaled(ui::kLaunchFontHeight));
+    launchFont.setBold(true);
+    L->setFont(launchFont);
     setFixedSize(Scaled(ui::kClientWidth), Scaled(ui::kClientHeight));
     for (const auto& [control, at] : Controls())
         control->setGeometry(Scaled(at.left), Scaled(at.top), Scaled(at.width), Scaled(at.height));

@@ -83,7 +83,7 @@ class TForm1 : public QWidget {
     // text may differ (a no-break space becomes a space there).
     std::string chosen_;
 
-    int textHeight_;
+    int textHeight_ = ui::kDesignTextHeight; // the window text's, from Layout on
     bool activated_ = false;
     // The map entries as read (passed to Make) and as shown (what the guard compares), and the
     // drop-down's rows over them.
