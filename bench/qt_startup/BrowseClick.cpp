@@ -6,16 +6,13 @@
 // usage: qt_browse_click [CLICKS]            (offscreen unless QT_QPA_PLATFORM says otherwise)
 //        qt_browse_click --make-home FOLDER   (only lays out the home, for the start-up harness)
 
+#include "BrowseTiming.h"
 #include "installer/finding/Finders.h"
 #include "installer/platform/Faults.h"
 #include "ui/qt/Unit1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,10 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using bench::Median;
+using bench::TimeBrowse;
+using bench::Write;
 
 // Libraries in ~/.local/share/Steam, on another disk (first in the native Steam's list), and in
 // the Flatpak Steam; each with copies of the game and other games beside them.
@@ -56,32 +51,6 @@ void MakeHome(const fs::path& home, const fs::path& disk) {
     Write(native / "config/libraryfolders.vdf",
           "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + disk.string() +
               "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + native.string() + "\"\n\t}\n}\n");
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Milliseconds from each click on Browse to its dialog being up; the dialog is then cancelled.
-std::vector<double> TimeBrowse(TForm1& form, int clicks) {
-    std::vector<double> times;
-    QElapsedTimer clock;
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-            dialog->reject();
-        }
-    });
-    for (int i = 0; i < clicks; ++i) {
-        poll.start();
-        clock.start();
-        QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
-        poll.stop();
-    }
-    return times;
 }
 
 void Report(const char* label, const std::vector<double>& times) {

@@ -5,22 +5,18 @@
 //
 // usage: qt_browse_sources [CLICKS]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 
+#include "BrowseTiming.h"
 #include "installer/finding/Finders.h"
 #include "ui/qt/Unit1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sqlite3.h>
 #include <string>
 #include <unistd.h>
@@ -30,10 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using bench::Median;
+using bench::TimeBrowse;
+using bench::Write;
 
 void Game(const fs::path& folder) {
     Write(folder / "GameData/BattlefrontII.exe", "MZ");
@@ -152,31 +147,6 @@ void MakeHome(const fs::path& home, const fs::path& disk) {
     Game(home / ".wine/drive_c/Program Files/Star Wars Battlefront II");
     Prefix(home / "other-prefix", 20);
     Game(home / "other-prefix/drive_c/GOG Games/Star Wars Battlefront II");
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-std::vector<double> TimeBrowse(TForm1& form, int clicks) {
-    std::vector<double> times;
-    QElapsedTimer clock;
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-            dialog->reject();
-        }
-    });
-    for (int i = 0; i < clicks; ++i) {
-        poll.start();
-        clock.start();
-        QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
-        poll.stop();
-    }
-    return times;
 }
 
 std::vector<double> TimeFinding(int times, std::size_t expected) {

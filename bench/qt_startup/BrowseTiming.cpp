@@ -1,0 +1,45 @@
+#include "BrowseTiming.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <fstream>
+
+namespace bench {
+
+void Write(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::vector<double> TimeBrowse(TForm1& form, int clicks) {
+    std::vector<double> times;
+    QElapsedTimer clock;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            dialog->reject();
+        }
+    });
+    for (int i = 0; i < clicks; ++i) {
+        poll.start();
+        clock.start();
+        QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        poll.stop();
+    }
+    return times;
+}
+
+} // namespace bench
