@@ -28,15 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# One X server open to every local user, so that an unprivileged player can show a window.
-start_display() {
-    Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" 2>/dev/null &
-    pids+=($!)
-    for _ in $(seq 1 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-    [ -s "$scratch/display" ] || fail "Xvfb did not start"
-    export DISPLAY=:$(cat "$scratch/display")
-    unset XAUTHORITY
-}
+source tools/ci/display.sh
 
 # Waits until process pid shows a top-level window named Tamarvell.
 wait_for_window() {

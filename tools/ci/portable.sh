@@ -99,13 +99,8 @@ made=$(date +%s)
 pass "made a minbase bookworm root without Qt and a sid root with Qt $(chroot "$scratch/sid" \
     dpkg-query -W -f='${Version}' libqt6widgets6) from $mirror in $((made - started)) s"
 
-# One X server open to every local user; a chroot reaches it through its abstract socket.
-Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 1 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-[ -s "$scratch/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$scratch/display")
-unset XAUTHORITY
+source tools/ci/display.sh
+start_display
 
 # Waits up to 30 s for a command to succeed.
 wait_until() {
@@ -214,19 +209,34 @@ drive() {
     # Without a window manager the window gets the keyboard back by hand; a click in the map
     # field gives it the focus, and four steps down from the first map are kashyyyk.
     xdotool windowfocus --sync "$window"
-    click C1
-    # Keys sent at once were lost now and then in the sid root: one at a time, given time.
-    for _ in 1 2 3 4; do
-        sleep 0.3
-        xdotool key Down
-    done
-    sleep 0.3
-    click B1
     {
         head -c "$offset" "$root$app/data/new/mission.lvl"
         cat "$scratch/record"
         tail -c +$((offset + 27)) "$root$app/data/new/mission.lvl"
     } >"$scratch/expected"
+    # Keys sent at once were lost now and then in the sid root, and one at a time still now and
+    # then in the first second after the dialog: each try first goes up to the first map, so
+    # that a try after a lost key starts where the first did. Make again replaces the map.
+    local try
+    for try in 1 2 3; do
+        click C1
+        sleep 0.5
+        for _ in 1 2 3 4 5 6 7 8; do
+            xdotool key Up
+            sleep 0.1
+        done
+        for _ in 1 2 3 4; do
+            sleep 0.3
+            xdotool key Down
+        done
+        sleep 0.3
+        click B1
+        for _ in $(seq 1 50); do
+            if file_is "$game/mission.lvl" "$scratch/expected"; then break 2; fi
+            sleep 0.1
+        done
+        echo "  $suite: try $try of Make did not write kashyyyk's record"
+    done
     wait_until "Make" file_is "$game/mission.lvl" "$scratch/expected"
     [ "$(head -c 2 "$game/mission.lvl.before-tamarvell")" = GG ] || fail "the game's own file was not kept"
     pass "$suite: Browse, kashyyyk and Make install the template with its record, the game's own file kept"
