@@ -95,7 +95,7 @@ void TMapListModel::Publish() {
 
 TDropDownFilling::~TDropDownFilling() {
     rows_.Publish();
-    // A combo box selects its first row by itself when rows arrive.
+    // A combo box without a placeholder selects its first row by itself when rows arrive.
     dropDown_.setCurrentIndex(-1);
 }
 

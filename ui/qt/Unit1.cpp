@@ -295,6 +295,10 @@ void TForm1::CreateControls() {
     // Auto-complete is the window's own (see AutoCompleteC1), so Qt's completer goes.
     C1->setCompleter(nullptr);
     C1->setInsertPolicy(QComboBox::NoInsert);
+    // An editable drop-down never shows its placeholder, but with one Qt leaves the rows, when
+    // they arrive, without selecting the first: its text would be laid out in the field, before
+    // the window is shown, only to be taken away (no entry is selected at the start).
+    C1->setPlaceholderText(QStringLiteral(" "));
     C1->setMaxVisibleItems(ui::kDropDownRows);
     maps_ = new ui::qt::TMapListModel(entries_, C1);
     C1->setModel(maps_);
