@@ -7,7 +7,7 @@
 set -euo pipefail
 
 run=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
-     nlohmann-json3-dev libsqlite3-dev libyaml-dev libfontconfig-dev)
+     nlohmann-json3-dev libsqlite3-dev libyaml-dev libfontconfig-dev libxcb1-dev)
 release=(g++-mingw-w64-i686 mingw-w64-i686-dev imagemagick dpkg-dev file qt6-wayland)
 test=(
     clang-format-19 clang-tidy-19 libx11-dev qt6-gtk-platformtheme

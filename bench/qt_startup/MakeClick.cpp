@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     };
     TForm1 form;
     form.show();
+    QApplication::processEvents(); // the activation the show queues
     QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
     auto* bar = form.findChild<QProgressBar*>("PB");
     QElapsedTimer clock;

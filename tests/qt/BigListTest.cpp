@@ -87,6 +87,7 @@ class Unit1BigList : public tamarvell::test::HomeAndGame {
         WriteBytes(root / "data" / "list.bft", list);
         form = std::make_unique<TForm1>();
         form->show();
+        QApplication::processEvents(); // the activation the show queues
         QTest::mouseClick(form->findChild<QPushButton*>("Button1"), Qt::LeftButton);
         return form->findChild<QComboBox*>("C1");
     }
@@ -120,6 +121,7 @@ TEST_F(Unit1BigList, BrowseSelectsTheFirstOfAHundredThousandEntries) {
     WriteBytes(root / "data" / "list.bft", ListFile(entries));
     form = std::make_unique<TForm1>();
     form->show();
+    QApplication::processEvents();
     auto* maps = form->findChild<QComboBox*>("C1");
     ASSERT_EQ(maps->count(), kBigList);
     EXPECT_EQ(maps->currentIndex(), -1);

@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -127,9 +128,12 @@ class Unit1 : public tamarvell::test::HomeAndGame {
 
     fs::path game() const { return root / "game" / "BattlefrontII.exe"; }
 
+    // Shown, and the activation that the show queues run, as the event loop does before any
+    // input.
     void Open() {
         form = std::make_unique<TForm1>();
         form->show();
+        QApplication::processEvents();
     }
 
     template <class T> T* Control(const char* name) {
@@ -257,6 +261,36 @@ TEST_F(Unit1, StartsWithOnlyBrowseThePathBoxAndTheBarsEnabled) {
 
     EXPECT_EQ(installer::State().HomeDir, fs::current_path().string());
     EXPECT_FALSE(installer::State().GameChosen);
+}
+
+// What a control holds when it is first drawn.
+class FirstDrawing : public QObject {
+  public:
+    FirstDrawing(QWidget* surface, std::function<QString()> read) : read_(std::move(read)) {
+        surface->installEventFilter(this);
+    }
+    std::optional<QString> text;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !text)
+            text = read_();
+        return false;
+    }
+
+  private:
+    std::function<QString()> read_;
+};
+
+TEST_F(Unit1, TheFirstDrawingShowsThePrompt) {
+    form = std::make_unique<TForm1>();
+    auto* path = Control<QPlainTextEdit>("new");
+    const FirstDrawing drawn(path->viewport(), [path] { return path->toPlainText(); });
+    form->show();
+    for (int i = 0; i < 500 && !drawn.text; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(drawn.text) << "never drawn";
+    EXPECT_EQ(*drawn.text, "Path to BattlefrontII.exe");
 }
 
 TEST_F(Unit1, ActivationResetRunsOnceAtTheStart) {

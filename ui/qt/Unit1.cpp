@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -71,6 +72,13 @@ TForm1::TForm1(QWidget* parent)
     ConnectHandlers();
     CentreOnDesktop();
     Dispatch([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    // The drop-down reads the map entries, members that go before Qt deletes the controls: a
+    // window that goes while shown takes the focus from the field, which then looks up its
+    // text among them.
+    delete C1;
 }
 
 int TForm1::Scaled(int designPixels) const {
@@ -236,7 +244,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    ActivateOnce();
+    // Qt sends this before the window reaches the screen: the activation (laying out the
+    // prompt) comes once it is there, before anything else the event loop has to do, so
+    // before the first drawing and any input.
+    QMetaObject::invokeMethod(this, &TForm1::ActivateOnce, Qt::QueuedConnection);
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -29,6 +29,9 @@ class TForm1 : public QWidget {
   public:
     // Creates the controls and runs FormCreate; an error there is shown before the window.
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
 
     // A length of the design (a window-font text height of 13 pixels) in this window's pixels.
     int Scaled(int designPixels) const;

@@ -8,6 +8,7 @@
 #include <fontconfig/fontconfig.h>
 #include <pthread.h>
 #include <sched.h>
+#include <xcb/xcb.h>
 
 #include <atomic>
 #include <cstddef>
@@ -106,5 +107,8 @@ int main(int, char** argv) {
     TForm1 Form1;
     fonts.Finish();
     Form1.show();
+    // The window goes to the X server now, not after the work that showing it queued.
+    if (auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>())
+        xcb_flush(x11->connection());
     return application.exec();
 }
