@@ -77,7 +77,9 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1() {
     // The drop-down reads the map entries, members that go before Qt deletes the controls: a
     // window that goes while shown takes the focus from the field, which then looks up its
-    // text among them.
+    // text among them. Its events stop coming here first: this window is still a TForm1.
+    C1->lineEdit()->removeEventFilter(this);
+    C1->removeEventFilter(this);
     delete C1;
 }
 
