@@ -77,7 +77,8 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1() {
     // The drop-down reads the map entries, members that go before Qt deletes the controls: a
     // window that goes while shown takes the focus from the field, which then looks up its
-    // text among them. Its events stop coming here first: this window is still a TForm1.
+    // text among them. So it goes first, and without this window's filter, which would
+    // otherwise see the events of its deletion.
     C1->lineEdit()->removeEventFilter(this);
     C1->removeEventFilter(this);
     delete C1;
