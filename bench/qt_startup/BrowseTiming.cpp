@@ -9,12 +9,16 @@
 
 #include <algorithm>
 #include <fstream>
+#include <stdexcept>
 
 namespace bench {
 
 void Write(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 double Median(std::vector<double> values) {

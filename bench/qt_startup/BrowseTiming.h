@@ -11,7 +11,8 @@
 
 namespace bench {
 
-// Writes text to path, making the folders above it.
+// Writes text to path, making the folders above it; a failure throws, so that no benchmark
+// times a home that is not there.
 void Write(const std::filesystem::path& path, const std::string& text);
 
 double Median(std::vector<double> values);
