@@ -1,5 +1,6 @@
 #include "MissionInstall.h"
 
+#include "InstallRecord.h"
 #include "IoError.h"
 #include "MissionRecord.h"
 #include "State.h"
@@ -9,6 +10,9 @@
 #include "platform/Paths.h"
 
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,74 +20,107 @@ namespace installer {
 
 namespace {
 
-// The shortest a mission file can be: the template's record must fit.
-constexpr std::uint64_t kWholeSize = MissionPatchOffset + TMissionRecord::kSize;
+using platform::Kind;
+using platform::Summary;
 
-// What entry is, as the error box names it; empty for a whole kept original: a regular file,
-// links followed, at least as long as a mission file.
-std::string NotWhole(const platform::Entry& entry) {
-    std::string what;
-    switch (entry.kind) {
-    case platform::Kind::File:
-        if (entry.size >= kWholeSize)
-            return "";
-        what = entry.size == 0 ? "an empty file"
-                               : "a file of " + std::to_string(entry.size) +
-                                     " bytes, too short to be a whole mission file";
-        break;
-    case platform::Kind::Folder:
-        what = "a folder";
-        break;
-    case platform::Kind::NamedPipe:
-        what = "a named pipe";
-        break;
-    case platform::Kind::Socket:
-        what = "a socket";
-        break;
-    case platform::Kind::Device:
-        what = "a device";
-        break;
-    case platform::Kind::LinkToNothing:
-        return "a link to nothing";
-    case platform::Kind::None:
-        return "";
-    }
-    return entry.link ? "a link to " + what : what;
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
 }
 
-// The kept original of a game file, where it is or would be.
-struct Kept {
-    std::string path;
-    bool present = false;
+// The game file and its kept original as they are, against the record.
+struct TLook {
+    std::string gameFile;
+    std::string keptPath; // where the kept original is or would be
+    platform::Entry kept; // what is there
+    bool known = false;   // the record holds this game
+    // No game file, or one that Tamarvell installed and is not the game's own: nothing to keep.
+    bool gameOurs = false;
+    // The kept name holds a file that Tamarvell kept; and it holds the game file's bytes.
+    bool keptOurs = false;
+    bool keptIsGame = false;
 };
 
-// The kept original of gameFile: the one there already, in whatever case, or else the game
-// file's own name with the suffix. Anything else at that name is the player's and stays; so
-// that the game file is never replaced unkept, that stops the operation, in words.
-Kept KeptOriginal(const std::string& gameFile) {
-    Kept kept{gameFile + kKeptSuffix, false};
-    for (const std::string& path : platform::Spellings(kept.path)) {
-        if (const std::string what = NotWhole(platform::Inspect(path)); !what.empty())
-            throw InstallError("\"" + path + "\" is " + what +
-                               ", where Tamarvell keeps the game's own mission file; move it "
-                               "away first");
-        if (!kept.present)
-            kept = {path, true};
+// Whether a regular file of entry's size at path is in the record as role; hashed only where the
+// record holds a file of that size.
+bool InRecord(const TInstallRecord& record, TRecordRole role, const std::string& gameFile,
+              const std::string& path, const platform::Entry& entry,
+              std::optional<Summary>& summary) {
+    if (entry.kind != Kind::File)
+        return false;
+    for (const TRecordEntry& noted : record.entries) {
+        if (noted.role == role && noted.gameFile == gameFile && noted.summary.size == entry.size) {
+            if (!summary)
+                summary = platform::SummaryOf(path);
+            return Holds(record, role, gameFile, *summary);
+        }
     }
-    return kept;
+    return false;
 }
 
-// The game file that Make and Restore replace, once the checks they share have passed;
-// nothing is changed by them.
-std::string ReplaceableGameFile() {
+TLook Look(const std::string& gameFile, const TInstallRecord& record) {
+    TLook look;
+    look.gameFile = gameFile;
+    // The kept original as spelled, else in whatever case it is there.
+    const std::vector<std::string> spellings = platform::Spellings(gameFile + kKeptSuffix);
+    look.keptPath = spellings.empty() ? gameFile + kKeptSuffix : spellings.front();
+    look.kept = platform::Inspect(look.keptPath);
+    const platform::Entry game = platform::Inspect(gameFile);
+    // A link to nothing is no mission file: nothing to keep.
+    const bool hasGame = game.kind != Kind::None && game.kind != Kind::LinkToNothing;
+    look.known = Knows(record, gameFile);
+    if (!look.known) {
+        // As before the record: a regular file with something in it at the kept name is the
+        // kept original, and the game file beside it Tamarvell's.
+        look.keptOurs = look.kept.kind == Kind::File && look.kept.size > 0;
+        look.gameOurs = !hasGame || look.keptOurs;
+        return look;
+    }
+    std::optional<Summary> gameSummary, keptSummary;
+    // The game's own file that Restore brought back from the kept original is the game's again.
+    look.gameOurs =
+        !hasGame ||
+        (InRecord(record, TRecordRole::Installed, gameFile, gameFile, game, gameSummary) &&
+         !InRecord(record, TRecordRole::Kept, gameFile, gameFile, game, gameSummary));
+    look.keptOurs =
+        InRecord(record, TRecordRole::Kept, gameFile, look.keptPath, look.kept, keptSummary);
+    if (look.keptOurs && game.kind == Kind::File && game.size == look.kept.size) {
+        if (!gameSummary)
+            gameSummary = platform::SummaryOf(gameFile);
+        look.keptIsGame = *gameSummary == *keptSummary;
+    }
+    return look;
+}
+
+enum class TKeep { Nothing, New, Replace };
+
+// What keeping the game file takes before it is replaced. Something at the kept name that
+// Tamarvell did not put there, beside a game file it did not install, stops the operation: the
+// game file is never replaced unkept, and the player's file is not Tamarvell's to overwrite.
+TKeep KeepingFor(const TLook& look) {
+    if (look.gameOurs)
+        return TKeep::Nothing;
+    if (look.kept.kind == Kind::None)
+        return TKeep::New;
+    if (look.keptOurs)
+        return look.keptIsGame ? TKeep::Nothing : TKeep::Replace;
+    throw InstallError(Quoted(look.keptPath) + " is " + platform::Described(look.kept) +
+                       " that Tamarvell did not put there, where it keeps the game's own mission "
+                       "file " +
+                       Quoted(look.gameFile) + " before replacing it; move it away first");
+}
+
+// The game file that Make and Restore replace, once the checks they share have passed, and how
+// it looks; nothing is changed by them.
+TLook ReplaceableGameFile() {
     // An empty HomeDir would put the data files at the file system's root.
     if (State().HomeDir.empty())
         throw InstallError(
             "Tamarvell's own folder is not known, so its data files cannot be found");
-    std::string gameFile = platform::GamePath(GameMissionFile());
+    const std::string gameFile = platform::GamePath(GameMissionFile());
     platform::CheckReplaceable(gameFile);
-    KeptOriginal(gameFile);
-    return gameFile;
+    TLook look = Look(gameFile, ReadRecord(RecordFile()));
+    KeepingFor(look);
+    return look;
 }
 
 void ShowDone(ProgressBar& bar) {
@@ -92,25 +129,58 @@ void ShowDone(ProgressBar& bar) {
     bar.SetPosition(0);
 }
 
-// Whether gameFile holds something to keep: a link to nothing is no mission file, and goes
-// like one that is missing.
-bool HasGameFile(const std::string& gameFile) {
-    const platform::Kind kind = platform::Inspect(gameFile).kind;
-    return kind != platform::Kind::None && kind != platform::Kind::LinkToNothing;
-}
+// What is installed: an open file from its current position, with an overlay.
+struct TSource {
+    platform::File file;
+    platform::Overlay overlay;
+};
 
-// Replaces gameFile with a copy of source (from its current position), keeping the game's
-// own file first the first time.
-void Install(platform::File& source, const std::string& gameFile,
-             const platform::Overlay& overlay) {
+// Replaces gameFile with the source that open gives, told whether the kept name then holds the
+// kept original. With the folder's lock held, so that another Tamarvell's record and steps
+// wait: the game's own file is kept first, and the record learns of each file before it takes
+// its name, so that a kill at any moment leaves a record that knows what is there.
+void Install(const std::string& gameFile,
+             const std::function<TSource(const std::string& kept, bool keptOurs)>& open) {
+    const platform::TFolderLock lock(State().HomeDir);
+    const std::string recordFile = RecordFile();
+    platform::RemoveLeftovers(recordFile);
     platform::RemoveLeftovers(gameFile);
-    if (HasGameFile(gameFile)) {
-        // Looked at again: another Tamarvell, or the player, may have put one there since.
-        const Kept kept = KeptOriginal(gameFile);
-        if (!kept.present && !platform::CopyUnlessPresent(gameFile, kept.path))
-            KeptOriginal(gameFile);
+    TInstallRecord record = ReadRecord(recordFile);
+    // Looked at again: another Tamarvell, or the player, may have changed something since.
+    TLook look = Look(gameFile, record);
+    platform::RemoveLeftovers(look.keptPath);
+    const auto noteKept = [&](const Summary& summary) {
+        Note(record, TRecordRole::Kept, gameFile, summary);
+        WriteRecord(recordFile, record);
+    };
+    bool keptOurs = look.keptOurs;
+    for (int looks = 1;; ++looks) {
+        const TKeep keep = KeepingFor(look);
+        if (keep == TKeep::Nothing)
+            break;
+        if (keep == TKeep::Replace) {
+            platform::ReplaceWithCopy(gameFile, look.keptPath, noteKept);
+        } else if (!platform::CopyUnlessPresent(gameFile, look.keptPath, noteKept)) {
+            // Something came at the kept name meanwhile: looked at again.
+            if (looks == 3)
+                throw InstallError("Something keeps coming at " + Quoted(look.keptPath) +
+                                   " while Tamarvell keeps the game's own mission file there; "
+                                   "try again once nothing else changes the game's files");
+            look = Look(gameFile, record);
+            keptOurs = look.keptOurs;
+            continue;
+        }
+        keptOurs = true;
+        break;
     }
-    platform::ReplaceWithCopy(source, gameFile, overlay);
+    // A game from before the record: it starts with the kept original there.
+    if (!look.known && look.keptOurs)
+        Note(record, TRecordRole::Kept, gameFile, platform::SummaryOf(look.keptPath));
+    TSource source = open(look.keptPath, keptOurs);
+    platform::ReplaceWithCopy(source.file, gameFile, source.overlay, [&](const Summary& summary) {
+        Note(record, TRecordRole::Installed, gameFile, summary);
+        WriteRecord(recordFile, record);
+    });
 }
 
 void Patch(const std::string& templateFile, const TMissionRecord& record) {
@@ -128,7 +198,7 @@ void Patch(const std::string& templateFile, const TMissionRecord& record) {
 void Make(const std::optional<std::string>& selectedEntry, ProgressBar& bar) {
     if (!State().GameChosen)
         return;
-    const std::string gameFile = ReplaceableGameFile();
+    const std::string gameFile = ReplaceableGameFile().gameFile;
     const std::optional<TMissionRecord> record =
         selectedEntry ? RecordForEntry(*selectedEntry) : std::nullopt;
     if (!record) {
@@ -145,27 +215,47 @@ void Make(const std::optional<std::string>& selectedEntry, ProgressBar& bar) {
     platform::File source = platform::OpenExisting(templateFile, platform::Access::Read);
     const std::string_view recordBytes(reinterpret_cast<const char*>(record->bytes.data()),
                                        record->bytes.size());
-    Install(source, gameFile, {MissionPatchOffset, recordBytes});
+    Install(gameFile, [&](const std::string&, bool) {
+        return TSource{std::move(source), {MissionPatchOffset, recordBytes}};
+    });
     ShowDone(bar);
 }
 
 void Restore(ProgressBar& bar) {
     if (!State().GameChosen)
         return;
-    const std::string gameFile = ReplaceableGameFile();
+    const TLook look = ReplaceableGameFile();
     // The default copy; only where there is none, the game's kept original.
-    std::string source = DefaultMissionFile();
-    if (!platform::Exists(source)) {
-        if (const Kept kept = KeptOriginal(gameFile); kept.present)
-            source = kept.path;
+    const std::string defaultFile = DefaultMissionFile();
+    std::optional<platform::File> from;
+    if (platform::Exists(defaultFile)) {
+        from = platform::OpenExisting(defaultFile, platform::Access::Read);
+        if (platform::FileSize(*from) == 0)
+            throw InstallError("The default mission file " + Quoted(defaultFile) +
+                               " is empty, so there is nothing to restore; put the game's "
+                               "default mission file there");
+    } else if (!look.keptOurs) {
+        // Neither: told as the missing default copy.
+        platform::OpenExisting(defaultFile, platform::Access::Read);
     }
-    platform::File from = platform::OpenExisting(source, platform::Access::Read);
-    if (platform::FileSize(from) < MissionPatchOffset + TMissionRecord::kSize)
-        throw InstallError("The mission file \"" + source +
-                           "\" is too short to be a whole mission file");
     bar.SetPosition(50);
-    Install(from, gameFile, {});
+    Install(look.gameFile, [&](const std::string& kept, bool keptOurs) {
+        if (from)
+            return TSource{std::move(*from), {}};
+        return TSource{platform::OpenExisting(keptOurs ? kept : defaultFile, platform::Access::Read),
+                       {}};
+    });
     ShowDone(bar);
+}
+
+void SweepLevelFolder() {
+    // Quiet: the next Make or Restore does the same and tells what fails.
+    try {
+        const std::string gameFile = platform::GamePath(GameMissionFile());
+        platform::RemoveLeftovers(gameFile);
+        platform::RemoveLeftovers(gameFile + kKeptSuffix);
+    } catch (const std::exception&) {
+    }
 }
 
 } // namespace installer

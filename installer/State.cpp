@@ -1,6 +1,7 @@
 #include "State.h"
 
 #include "IoError.h"
+#include "MissionInstall.h"
 #include "platform/Paths.h"
 
 #include <utility>
@@ -38,6 +39,8 @@ void ChooseGame(std::string_view executable) {
                            "choose a BattlefrontII.exe whose path has none");
     State().GameChosen = true;
     State().LevelDir = LevelFolderOf(executable);
+    // What a killed run left goes now, not only at the next Make, which may never come.
+    SweepLevelFolder();
 }
 
 std::string GameMissionFile() {
@@ -48,6 +51,9 @@ std::string TemplateFile() {
 }
 std::string DefaultMissionFile() {
     return State().HomeDir + "\\data\\old\\mission.lvl";
+}
+std::string RecordFile() {
+    return State().HomeDir + "\\data\\record.txt";
 }
 
 } // namespace installer

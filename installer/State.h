@@ -33,5 +33,7 @@ void ChooseGame(std::string_view executable);
 std::string GameMissionFile();
 std::string TemplateFile();
 std::string DefaultMissionFile();
+// Tamarvell's record of what it installed into games and kept of theirs, in its own folder.
+std::string RecordFile();
 
 } // namespace installer

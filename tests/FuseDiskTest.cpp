@@ -64,8 +64,9 @@ TEST_P(OnFuseDisk, MakeKeepsTheGameFileAndRestoreBringsItBack) {
     WriteBytes(defaultFile(), defaultBytes);
     bar.positions.clear();
     const std::string box = '"' + kept().string() +
-                            "\" is a folder, where Tamarvell keeps the game's own mission file; "
-                            "move it away first";
+                            "\" is a folder that Tamarvell did not put there, where it keeps the "
+                            "game's own mission file \"" +
+                            game().string() + "\" before replacing it; move it away first";
     EXPECT_EQ(ErrorOf([&] { installer::Make(std::string("kashyyyk"), bar); }), box);
     EXPECT_EQ(ErrorOf([&] { installer::Restore(bar); }), box);
     EXPECT_TRUE(bar.positions.empty());

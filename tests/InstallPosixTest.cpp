@@ -145,13 +145,11 @@ TEST_F(MissionInstallPosix, FifosDevicesAndFoldersAreNamedAndNeverRead) {
     }
 }
 
-// What only POSIX can put at the kept original's name: it stays, in whatever case it is
-// spelled, and Make and Restore stop before anything changes, whether there is a default copy
-// or not.
-TEST_F(MissionInstallPosix, NoWholeKeptOriginalInAnyCaseStopsBothAndStays) {
+// What only POSIX can put at the kept original's name, and is no file: it stays, in whatever
+// case it is spelled, and Make and Restore stop before anything changes, naming it and the
+// game's file, whether there is a default copy or not.
+TEST_F(MissionInstallPosix, WhatIsNoFileAtTheKeptNameInAnyCaseStopsBothAndStays) {
     const fs::path kept = levelDir() / "mission.lvl.before-tamarvell";
-    const fs::path shortFile = root / "elsewhere" / "short.lvl";
-    WriteBytes(shortFile, "short");
     const struct {
         const char* name;
         fs::path at; // where the thing is
@@ -163,9 +161,6 @@ TEST_F(MissionInstallPosix, NoWholeKeptOriginalInAnyCaseStopsBothAndStays) {
         {"link to nothing", kept,
          [&](const fs::path& at) { fs::create_symlink(root / "nowhere", at); },
          "a link to nothing"},
-        {"link to a short file", kept,
-         [&](const fs::path& at) { fs::create_symlink(shortFile, at); },
-         "a link to a file of 5 bytes, too short to be a whole mission file"},
         {"link to a folder", kept, [&](const fs::path& at) { fs::create_symlink(root, at); },
          "a link to a folder"},
         {"folder of another case", levelDir() / "Mission.LVL.Before-Tamarvell",
@@ -182,8 +177,9 @@ TEST_F(MissionInstallPosix, NoWholeKeptOriginalInAnyCaseStopsBothAndStays) {
             bar.positions.clear();
             EXPECT_EQ(ErrorOf([&] { run == 0 ? Make("kashyyyk") : Restore(); }),
                       Quoted(thing.at.string()) + " is " + thing.what +
-                          ", where Tamarvell keeps the game's own mission file; move it away "
-                          "first");
+                          " that Tamarvell did not put there, where it keeps the game's own "
+                          "mission file " +
+                          Quoted(gameFile().string()) + " before replacing it; move it away first");
             EXPECT_TRUE(bar.positions.empty());
             EXPECT_EQ(ReadBytes(templateFile()), templateBytes);
             EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
@@ -194,27 +190,29 @@ TEST_F(MissionInstallPosix, NoWholeKeptOriginalInAnyCaseStopsBothAndStays) {
             WriteBytes(defaultFile(), defaultBytes);
         }
     }
-    EXPECT_EQ(ReadBytes(shortFile), "short");
     EXPECT_FALSE(fs::exists(root / "nowhere"));
 }
 
-// A link to a whole file elsewhere, or a whole file spelled in another case, is the kept
-// original: never replaced, and what Restore brings back without a default copy.
-TEST_F(MissionInstallPosix, AWholeKeptOriginalThroughALinkOrInAnotherCaseCounts) {
+// A link to a file elsewhere, or a file spelled in another case, is the kept original whatever
+// its length: never replaced, and what Restore brings back without a default copy.
+TEST_F(MissionInstallPosix, AKeptOriginalThroughALinkOrInAnotherCaseCountsWhateverItsLength) {
     const fs::path elsewhere = root / "elsewhere" / "mission.lvl";
     const struct {
         const char* name;
         fs::path at;
         fs::path holder; // the file that holds the bytes
+        std::string bytes;
     } cases[] = {
-        {"link", levelDir() / "mission.lvl.before-tamarvell", elsewhere},
+        {"link", levelDir() / "mission.lvl.before-tamarvell", elsewhere, "short"},
+        {"long link", levelDir() / "mission.lvl.before-tamarvell", elsewhere, Filler(3u << 20, 8)},
         {"another case", levelDir() / "MISSION.LVL.BEFORE-TAMARVELL",
-         levelDir() / "MISSION.LVL.BEFORE-TAMARVELL"},
+         levelDir() / "MISSION.LVL.BEFORE-TAMARVELL", Filler(900'000, 8)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove(root / "data" / "record.txt");
         WriteBytes(gameFile(), oldGameBytes);
-        WriteBytes(c.holder, defaultBytes.substr(0, MissionPatchOffset + 26));
+        WriteBytes(c.holder, c.bytes);
         if (c.holder != c.at)
             fs::create_symlink(c.holder, c.at);
         ChooseTheGame();
@@ -222,8 +220,12 @@ TEST_F(MissionInstallPosix, AWholeKeptOriginalThroughALinkOrInAnotherCaseCounts)
         EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "kas"));
         fs::remove(defaultFile());
         Restore();
-        EXPECT_EQ(ReadBytes(gameFile()), defaultBytes.substr(0, MissionPatchOffset + 26));
-        EXPECT_EQ(ReadBytes(c.holder), defaultBytes.substr(0, MissionPatchOffset + 26));
+        EXPECT_EQ(ReadBytes(gameFile()), c.bytes);
+        // Again, now that the record knows it.
+        Make("coruscant");
+        Restore();
+        EXPECT_EQ(ReadBytes(gameFile()), c.bytes);
+        EXPECT_EQ(ReadBytes(c.holder), c.bytes);
         EXPECT_EQ(Listing(levelDir()), Sorted({"mission.lvl", c.at.filename()}));
         EXPECT_TRUE(c.holder == c.at || fs::is_symlink(c.at));
         fs::remove(c.at);
@@ -300,12 +302,13 @@ TEST_F(MissionInstallPosix, AFileSizeLimitIsDiskFullAndLeavesEverythingAsItWas) 
         bool make;
         bool gameFile;
         rlim_t limit;
+        bool keptFits; // the game's 900000 bytes are kept below the limit
     } cases[] = {
         // Above the patched record, below the template's end: the copy fails.
-        {"Make, no game file", true, false, MissionPatchOffset + 26 + 50},
-        {"Make, keeping the game file", true, true, MissionPatchOffset + 26 + 50},
-        {"Restore, no game file", false, false, 512 * 1024},
-        {"Restore, keeping the game file", false, true, 512 * 1024},
+        {"Make, no game file", true, false, MissionPatchOffset + 26 + 50, false},
+        {"Make, keeping the game file", true, true, MissionPatchOffset + 26 + 50, true},
+        {"Restore, no game file", false, false, 512 * 1024, false},
+        {"Restore, keeping the game file", false, true, 512 * 1024, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,7 +326,14 @@ TEST_F(MissionInstallPosix, AFileSizeLimitIsDiskFullAndLeavesEverythingAsItWas) 
         EXPECT_EQ(code, 101) << "Disk full";
         if (c.gameFile) {
             EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
-            EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+            if (c.keptFits) {
+                EXPECT_EQ(Listing(levelDir()),
+                          Sorted({"mission.lvl", "mission.lvl.before-tamarvell"}));
+                EXPECT_EQ(ReadBytes(levelDir() / "mission.lvl.before-tamarvell"), oldGameBytes);
+                fs::remove(levelDir() / "mission.lvl.before-tamarvell");
+            } else {
+                EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
+            }
         } else {
             EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{});
         }

@@ -338,21 +338,29 @@ TEST_F(MissionInstall, KeepingNeverReplacesWhatIsThere) {
     EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
 }
 
-// Anything but a whole mission file at the kept original's name is the player's: it stays, and
-// Make and Restore stop before anything changes, with or without a default copy, so that the
-// game file is never replaced unkept.
-TEST_F(MissionInstall, WhatIsNoWholeKeptOriginalStopsBothAndStays) {
-    const std::string shortBytes = oldGameBytes.substr(0, MissionPatchOffset + 25);
+// What Tamarvell did not put at the kept original's name is the player's: beside the game's own
+// file it stays, and Make and Restore stop before anything changes, naming both files, with or
+// without a default copy, so that the game file is never replaced unkept. Without a record (a
+// game of the releases before it), a file with something in it is the kept original, whatever
+// its length.
+TEST_F(MissionInstall, WhatTamarvellDidNotKeepStopsBothBesideTheGamesOwnFile) {
     const struct {
         const char* name;
+        bool known; // the record knows the game: Tamarvell kept another file before
         std::function<void(const fs::path&)> make;
-        std::string what;
+        std::string what; // empty: it is the kept original, and nothing stops
     } things[] = {
-        {"folder", [](const fs::path& at) { fs::create_directory(at); }, "a folder"},
-        {"empty file", [](const fs::path& at) { WriteBytes(at, ""); }, "an empty file"},
-        {"short file", [&](const fs::path& at) { WriteBytes(at, shortBytes); },
-         "a file of " + std::to_string(shortBytes.size()) +
-             " bytes, too short to be a whole mission file"},
+        {"folder", false, [](const fs::path& at) { fs::create_directory(at); }, "a folder"},
+        {"empty file", false, [](const fs::path& at) { WriteBytes(at, ""); }, "an empty file"},
+        {"one byte, no record", false, [](const fs::path& at) { WriteBytes(at, "x"); }, ""},
+        {"900000 bytes, no record", false,
+         [&](const fs::path& at) { WriteBytes(at, Filler(900'000, 7)); }, ""},
+        {"folder, known game", true, [](const fs::path& at) { fs::create_directory(at); },
+         "a folder"},
+        {"one byte, known game", true, [](const fs::path& at) { WriteBytes(at, "x"); },
+         "a file of 1 bytes"},
+        {"900000 bytes, known game", true,
+         [&](const fs::path& at) { WriteBytes(at, Filler(900'000, 7)); }, "a file of 900000 bytes"},
     };
     const struct {
         const char* name;
@@ -365,29 +373,77 @@ TEST_F(MissionInstall, WhatIsNoWholeKeptOriginalStopsBothAndStays) {
     for (const auto& thing : things) {
         for (const auto& run : runs) {
             SCOPED_TRACE(std::string(thing.name) + ", " + run.name);
-            WithOldGameFile();
+            fs::remove(root / "data" / "record.txt");
             WriteBytes(defaultFile(), defaultBytes);
+            ChooseTheGame();
+            if (thing.known) {
+                // Kept once, and the player moved it away; the game has its own file again.
+                WithOldGameFile();
+                Make("kashyyyk");
+                fs::remove(keptFile());
+            }
+            WithOldGameFile();
             if (!run.defaultCopy)
                 fs::remove(defaultFile());
             thing.make(keptFile());
-            ChooseTheGame();
+            const std::string thingBytes = fs::is_regular_file(keptFile()) ? ReadBytes(keptFile()) : "";
             bar.positions.clear();
-            EXPECT_EQ(ErrorOf([&] { run.make ? Make("kashyyyk") : Restore(); }),
-                      Quoted(installer::platform::GamePath(installer::GameMissionFile()) +
-                             ".before-tamarvell") +
-                          " is " + thing.what +
-                          ", where Tamarvell keeps the game's own mission file; move it away "
-                          "first");
-            EXPECT_TRUE(bar.positions.empty());
-            EXPECT_EQ(ReadBytes(templateFile()), templateBytes);
-            EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+            const std::string error = ErrorOf([&] { run.make ? Make("kashyyyk") : Restore(); });
+            const std::string game = installer::platform::GamePath(installer::GameMissionFile());
+            if (thing.what.empty()) {
+                EXPECT_EQ(error, "");
+                EXPECT_EQ(ReadBytes(gameFile()), run.make        ? Patched(templateBytes, "kas")
+                                                 : run.defaultCopy ? defaultBytes
+                                                                   : thingBytes);
+            } else {
+                EXPECT_EQ(error, Quoted(game + ".before-tamarvell") + " is " + thing.what +
+                                     " that Tamarvell did not put there, where it keeps the "
+                                     "game's own mission file " +
+                                     Quoted(game) + " before replacing it; move it away first");
+                EXPECT_TRUE(bar.positions.empty());
+                EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+            }
             EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
-            if (std::string(thing.name) == "folder")
+            if (std::string(thing.name).rfind("folder", 0) == 0)
                 EXPECT_TRUE(fs::is_directory(keptFile()) && fs::is_empty(keptFile()));
             else
-                EXPECT_EQ(ReadBytes(keptFile()), thing.name[0] == 'e' ? "" : shortBytes);
+                EXPECT_EQ(ReadBytes(keptFile()), thingBytes);
             fs::remove(keptFile());
         }
+    }
+}
+
+// Beside a game file that Tamarvell installed, nothing needs keeping: whatever the player put at
+// the kept name stays, and Make and Restore go on.
+TEST_F(MissionInstall, BesideItsOwnGameFileNothingAtTheKeptNameStops) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } things[] = {
+        {"folder", [](const fs::path& at) { fs::create_directory(at); }},
+        {"empty file", [](const fs::path& at) { WriteBytes(at, ""); }},
+        {"another file", [](const fs::path& at) { WriteBytes(at, Filler(900'000, 7)); }},
+    };
+    for (const auto& thing : things) {
+        SCOPED_TRACE(thing.name);
+        fs::remove(root / "data" / "record.txt");
+        WithOldGameFile();
+        ChooseTheGame();
+        Make("coruscant");
+        fs::remove(keptFile());
+        thing.make(keptFile());
+        const bool folder = fs::is_directory(keptFile());
+        const std::string thingBytes = folder ? "" : ReadBytes(keptFile());
+        Make("kashyyyk");
+        EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "kas"));
+        Restore();
+        EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
+        EXPECT_EQ(folder, fs::is_directory(keptFile()));
+        if (!folder) {
+            EXPECT_EQ(ReadBytes(keptFile()), thingBytes);
+        }
+        EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
+        fs::remove_all(keptFile());
     }
 }
 
@@ -438,43 +494,46 @@ TEST_F(MissionInstall, WithoutADefaultCopyRestoreBringsTheGamesOwnFileBack) {
     }
 }
 
-TEST_F(MissionInstall, RestoreRefusesAShortSourceBeforeAnythingChanges) {
-    const std::string shortBytes = defaultBytes.substr(0, MissionPatchOffset + 25);
+// Only an empty default copy is refused: there is nothing to restore. A source of any other
+// length, the default copy or the kept original, is the game's file.
+TEST_F(MissionInstall, RestoreRefusesOnlyAnEmptyDefaultCopyBeforeAnythingChanges) {
     const struct {
         const char* name;
         std::string bytes;
         bool asKept; // the kept original is the source: there is no default copy
+        bool refused;
     } cases[] = {
-        {"empty default copy", "", false},
-        {"short default copy", shortBytes, false},
-        {"short kept original", shortBytes, true},
+        {"empty default copy", "", false, true},
+        {"one-byte default copy", "x", false, false},
+        {"short default copy", Filler(900'000, 5), false, false},
+        {"long default copy", Filler(3u << 20, 5), false, false},
+        {"one-byte kept original", "y", true, false},
+        {"short kept original", Filler(900'000, 6), true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove(root / "data" / "record.txt");
         WithOldGameFile();
         ChooseTheGame();
-        std::string source = installer::DefaultMissionFile();
         if (c.asKept) {
             fs::remove(defaultFile());
             WriteBytes(keptFile(), c.bytes);
-            source = (levelDir() / kKept).string();
-#ifndef _WIN32
-            source = installer::platform::GamePath(source);
-#endif
         } else {
             WriteBytes(defaultFile(), c.bytes);
         }
         bar.positions.clear();
         const std::string error = ErrorOf([&] { Restore(); });
-        EXPECT_EQ(error, c.asKept
-                             ? "\"" + source + "\" is a file of " + std::to_string(c.bytes.size()) +
-                                   " bytes, too short to be a whole mission file, where "
-                                   "Tamarvell keeps the game's own mission file; move it "
-                                   "away first"
-                             : "The mission file \"" + source +
-                                   "\" is too short to be a whole mission file");
-        EXPECT_TRUE(bar.positions.empty());
-        EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+        if (c.refused) {
+            EXPECT_EQ(error, "The default mission file " + Quoted(installer::DefaultMissionFile()) +
+                                 " is empty, so there is nothing to restore; put the game's "
+                                 "default mission file there");
+            EXPECT_TRUE(bar.positions.empty());
+            EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(ReadBytes(gameFile()), c.bytes);
+            EXPECT_EQ(bar.positions, FullRun());
+        }
         fs::remove(keptFile());
         EXPECT_EQ(Listing(levelDir()), std::vector<std::string>{"mission.lvl"});
     }

@@ -22,10 +22,11 @@ void TempFolder::TearDown() {
 
 void HomeAndGame::SetUp() {
     TempFolder::SetUp();
-    const std::size_t size = installer::MissionPatchOffset + installer::TMissionRecord::kSize + 100;
-    templateBytes = Filler(size, 1);
-    defaultBytes = Filler(size, 2);
-    oldGameBytes = Filler(size, 3);
+    // A player's shapes: the game's own file shorter than the record's place, the pack's
+    // template and default copy of other lengths.
+    templateBytes = Filler(1'300'000, 1);
+    defaultBytes = Filler(1'100'000, 2);
+    oldGameBytes = Filler(900'000, 3);
     WriteBytes(templateFile(), templateBytes);
     WriteBytes(defaultFile(), defaultBytes);
     WriteBytes(root / "game" / "BattlefrontII.exe", "MZ stand-in");

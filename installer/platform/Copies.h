@@ -5,10 +5,28 @@
 #include "Files.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace installer::platform {
+
+// What a file holds, in short: its length and the 64-bit FNV-1a hash of its bytes, so that a
+// file Tamarvell wrote can be told from any other without a copy of it.
+struct Summary {
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0xcbf29ce484222325u;
+
+    void Add(const char* data, std::size_t count);
+    friend bool operator==(const Summary&, const Summary&) = default;
+};
+
+// The summary of the file at path, read whole.
+Summary SummaryOf(const std::string& path);
+
+// Told the summary of a new file once it is whole on disk, before it takes its name; what it
+// throws leaves the target as it was.
+using BeforeCommit = std::function<void(const Summary&)>;
 
 // Bytes written over a copy at offset, so that the copy holds them whatever the source holds.
 struct Overlay {
@@ -19,14 +37,33 @@ struct Overlay {
 // Makes target a complete copy of source in one step: the data goes to a new file beside
 // target, is flushed to disk, and is renamed over target. Whatever fails, target keeps what
 // it held before and no temporary file is left.
-void ReplaceWithCopy(const std::string& source, const std::string& target);
+void ReplaceWithCopy(const std::string& source, const std::string& target,
+                     const BeforeCommit& beforeCommit = {});
 // The same from an open source, read from its current position to its end, with overlay.
-void ReplaceWithCopy(File& source, const std::string& target, const Overlay& overlay = {});
+void ReplaceWithCopy(File& source, const std::string& target, const Overlay& overlay = {},
+                     const BeforeCommit& beforeCommit = {});
+// The same with bytes.
+void ReplaceWithBytes(const std::string& target, std::string_view bytes);
 
 // Makes kept a complete copy of source unless something is at kept already, which is then left
 // exactly as it is, even when another process puts it there meanwhile. Returns whether the copy
 // was put in place. Whatever fails, no temporary file is left.
-bool CopyUnlessPresent(const std::string& source, const std::string& kept);
+bool CopyUnlessPresent(const std::string& source, const std::string& kept,
+                       const BeforeCommit& beforeCommit = {});
+
+// Held while a Tamarvell looks at and changes a game's files and its record of them, so that
+// another Tamarvell of the same folder waits its turn; the system lets it go when the process
+// ends, however it ends. The holder's own renames in that folder do not wait for it.
+class TFolderLock {
+  public:
+    explicit TFolderLock(const std::string& folder);
+    ~TFolderLock();
+    TFolderLock(const TFolderLock&) = delete;
+    TFolderLock& operator=(const TFolderLock&) = delete;
+
+  private:
+    File handle_;
+};
 
 // Removes the temporary files that an earlier run killed while copying left beside target;
 // never one that a running Tamarvell is still writing. Failures are ignored: a leftover

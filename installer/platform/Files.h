@@ -60,6 +60,10 @@ struct Entry {
 // is None, any other failure throws.
 Entry Inspect(const std::string& path);
 
+// What entry is, as a message names it: "an empty file", "a file of 12 bytes", "a folder", "a
+// link to a named pipe", "a link to nothing", "nothing".
+std::string Described(const Entry& entry);
+
 // Throws IoError(5) when an existing file at path may not be replaced: it is read-only (on
 // POSIX: its mode grants nobody write permission, which stops root too) or a folder. A missing
 // file passes; a missing folder on the way throws IoError(3), a folder that may not be written

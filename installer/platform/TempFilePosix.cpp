@@ -1,6 +1,7 @@
 #include "TempFile.h"
 
 #include "../IoError.h"
+#include "Copies.h"
 #include "Faults.h"
 #include "Posix.h"
 
@@ -8,12 +9,62 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
+
+namespace installer::platform {
+
+namespace {
+
+// The folders this process holds a TFolderLock on, as (device, inode): a flock of the same
+// folder through another descriptor would wait for that lock for ever.
+std::mutex heldLock;
+std::vector<std::pair<dev_t, ino_t>> held;
+
+bool HeldHere(int folder) {
+    struct stat info;
+    if (::fstat(folder, &info) != 0)
+        return false;
+    const std::lock_guard<std::mutex> hold(heldLock);
+    return std::find(held.begin(), held.end(), std::pair(info.st_dev, info.st_ino)) != held.end();
+}
+
+} // namespace
+
+TFolderLock::TFolderLock(const std::string& folder) {
+    const std::string native = posix::Native(folder);
+    File opened(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.isOpen())
+        posix::Fail(native);
+    while (::flock(posix::Fd(opened), LOCK_EX) != 0) {
+        if (errno != EINTR)
+            posix::Fail(native);
+    }
+    struct stat info;
+    if (::fstat(posix::Fd(opened), &info) != 0)
+        posix::Fail(native);
+    const std::lock_guard<std::mutex> hold(heldLock);
+    held.emplace_back(info.st_dev, info.st_ino);
+    handle_ = std::move(opened);
+}
+
+TFolderLock::~TFolderLock() {
+    struct stat info;
+    if (::fstat(posix::Fd(handle_), &info) == 0) {
+        const std::lock_guard<std::mutex> hold(heldLock);
+        const auto at = std::find(held.begin(), held.end(), std::pair(info.st_dev, info.st_ino));
+        if (at != held.end())
+            held.erase(at);
+    }
+}
+
+} // namespace installer::platform
 
 namespace installer::platform::detail {
 
@@ -129,6 +180,8 @@ File LockedFolderOf(const std::string& target) {
     File folder(::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen())
         Fail(target);
+    if (HeldHere(Fd(folder)))
+        return folder;
     while (::flock(Fd(folder), LOCK_EX) != 0) {
         if (errno != EINTR)
             Fail(target);
@@ -200,6 +253,11 @@ void PutInPlaceBySettingAside(const std::string& path, const std::string& target
         Fail(target);
     }
     const std::string aside = AsideOf(target);
+    // Anything left at the side name now is not Tamarvell's: it stays, and so does the file.
+    if (const Entry there = Inspect(aside); there.kind != Kind::None)
+        throw InstallError("\"" + aside + "\" is " + Described(there) +
+                           ", where Tamarvell sets the old \"" + target +
+                           "\" aside while it replaces it on this disk; move it away first");
     TAMARVELL_FAULT_POINT(SetAside, target);
     if (Rename(target, aside) != 0)
         Fail(target);

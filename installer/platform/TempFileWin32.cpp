@@ -1,13 +1,45 @@
 #include "TempFile.h"
 
 #include "../IoError.h"
+#include "Copies.h"
 #include "Faults.h"
 #include "Win32.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
+#include <cwctype>
 #include <string>
+
+namespace installer::platform {
+
+// A mutex named after the folder's full path, as Windows compares names (case aside): it
+// belongs to no file, so the folder's own files go on as ever, and Windows lets it go with the
+// process that held it.
+TFolderLock::TFolderLock(const std::string& folder) {
+    std::wstring full = win32::SystemFullPath(win32::Utf16(folder));
+    for (wchar_t& c : full)
+        c = static_cast<wchar_t>(::towlower(c));
+    Summary name;
+    name.Add(reinterpret_cast<const char*>(full.data()), full.size() * sizeof(wchar_t));
+    wchar_t text[64];
+    std::swprintf(text, 64, L"Local\\Tamarvell-%016llx", static_cast<unsigned long long>(name.hash));
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, text);
+    if (!mutex)
+        win32::Fail();
+    handle_ = File(reinterpret_cast<std::intptr_t>(mutex));
+    const DWORD waited = ::WaitForSingleObject(mutex, INFINITE);
+    // Abandoned: its holder ended without letting go, and it is this one's now.
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED)
+        win32::Fail();
+}
+
+TFolderLock::~TFolderLock() {
+    ::ReleaseMutex(win32::Handle(handle_));
+}
+
+} // namespace installer::platform
 
 namespace installer::platform::detail {
 

@@ -1,0 +1,163 @@
+#include "InstallRecord.h"
+
+#include "IoError.h"
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace installer {
+
+namespace {
+
+constexpr std::string_view kHeader =
+    "# Tamarvell's record of the mission files it installed into games and of the games' own\n"
+    "# files it kept: role, length, FNV-1a hash, game file. Without it, Tamarvell takes a file\n"
+    "# at a game's mission.lvl.before-tamarvell for the one it kept.\n";
+
+std::string_view RoleName(TRecordRole role) {
+    return role == TRecordRole::Installed ? "installed" : "kept";
+}
+
+// A path on one line: '%' and the line ends as %XX.
+std::string Escaped(const std::string& path) {
+    std::string text;
+    for (const char c : path) {
+        if (c == '%' || c == '\n' || c == '\r') {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned>(c));
+            text += code;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+template <typename T> bool Number(std::string_view field, T& value, int base) {
+    if (field.empty())
+        return false;
+    const char* end = field.data() + field.size();
+    const auto [at, error] = std::from_chars(field.data(), end, value, base);
+    return error == std::errc() && at == end;
+}
+
+bool Unescaped(std::string_view text, std::string& path) {
+    path.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            path += text[i];
+            continue;
+        }
+        unsigned value = 0;
+        if (text.size() - i < 3 || !Number(text.substr(i + 1, 2), value, 16))
+            return false;
+        path += static_cast<char>(value);
+        i += 2;
+    }
+    return !path.empty();
+}
+
+// The next space-separated field of line, taken off its front.
+std::string_view Field(std::string_view& line) {
+    const std::size_t space = line.find(' ');
+    const std::string_view field = line.substr(0, space);
+    line = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+    return field;
+}
+
+bool ParseLine(std::string_view line, TRecordEntry& entry) {
+    const std::string_view role = Field(line);
+    if (role == RoleName(TRecordRole::Installed))
+        entry.role = TRecordRole::Installed;
+    else if (role == RoleName(TRecordRole::Kept))
+        entry.role = TRecordRole::Kept;
+    else
+        return false;
+    const std::string_view size = Field(line);
+    const std::string_view hash = Field(line);
+    return Number(size, entry.summary.size, 10) && hash.size() == 16 &&
+           Number(hash, entry.summary.hash, 16) && Unescaped(line, entry.gameFile);
+}
+
+} // namespace
+
+std::string RecordText(const TInstallRecord& record) {
+    std::string text(kHeader);
+    for (const TRecordEntry& entry : record.entries) {
+        char numbers[48];
+        std::snprintf(numbers, sizeof numbers, " %llu %016llx ",
+                      static_cast<unsigned long long>(entry.summary.size),
+                      static_cast<unsigned long long>(entry.summary.hash));
+        text += RoleName(entry.role);
+        text += numbers;
+        text += Escaped(entry.gameFile);
+        text += '\n';
+    }
+    return text;
+}
+
+TInstallRecord ParseRecord(std::string_view text) {
+    TInstallRecord record;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        TRecordEntry entry;
+        if (ParseLine(line, entry))
+            record.entries.push_back(std::move(entry));
+    }
+    return record;
+}
+
+TInstallRecord ReadRecord(const std::string& path) {
+    std::string text;
+    try {
+        platform::File file = platform::OpenExisting(path, platform::Access::Read);
+        char buffer[16 * 1024];
+        while (const std::size_t count = platform::Read(file, buffer, sizeof buffer))
+            text.append(buffer, count);
+        platform::Close(file);
+    } catch (const IoError& error) {
+        // No record yet, or no folder for it: nothing recorded.
+        if (error.code() != 2 && error.code() != 3)
+            throw;
+    }
+    return ParseRecord(text);
+}
+
+void WriteRecord(const std::string& path, const TInstallRecord& record) {
+    platform::ReplaceWithBytes(path, RecordText(record));
+}
+
+bool Knows(const TInstallRecord& record, const std::string& gameFile) {
+    return std::any_of(record.entries.begin(), record.entries.end(),
+                       [&](const TRecordEntry& entry) { return entry.gameFile == gameFile; });
+}
+
+bool Holds(const TInstallRecord& record, TRecordRole role, const std::string& gameFile,
+           const platform::Summary& summary) {
+    const TRecordEntry wanted{role, gameFile, summary};
+    return std::find(record.entries.begin(), record.entries.end(), wanted) != record.entries.end();
+}
+
+void Note(TInstallRecord& record, TRecordRole role, const std::string& gameFile,
+          const platform::Summary& summary) {
+    std::vector<TRecordEntry>& entries = record.entries;
+    const TRecordEntry noted{role, gameFile, summary};
+    entries.erase(std::remove(entries.begin(), entries.end(), noted), entries.end());
+    entries.insert(entries.begin(), noted);
+    // The oldest of that game and role beyond the depth go.
+    std::size_t same = 0;
+    for (auto at = entries.begin(); at != entries.end();) {
+        if (at->role == role && at->gameFile == gameFile && ++same > kRecordDepth)
+            at = entries.erase(at);
+        else
+            ++at;
+    }
+}
+
+} // namespace installer
