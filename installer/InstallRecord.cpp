@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 namespace installer {
@@ -86,12 +87,16 @@ bool ParseLine(std::string_view line, TRecordEntry& entry) {
 std::string RecordText(const TInstallRecord& record) {
     std::string text(kHeader);
     for (const TRecordEntry& entry : record.entries) {
-        char numbers[48];
-        std::snprintf(numbers, sizeof numbers, " %llu %016llx ",
-                      static_cast<unsigned long long>(entry.summary.size),
-                      static_cast<unsigned long long>(entry.summary.hash));
+        std::string hash(16, '0');
+        std::uint64_t value = entry.summary.hash;
+        for (std::size_t at = 16; at-- > 0; value >>= 4)
+            hash[at] = "0123456789abcdef"[value & 15];
         text += RoleName(entry.role);
-        text += numbers;
+        text += ' ';
+        text += std::to_string(entry.summary.size);
+        text += ' ';
+        text += hash;
+        text += ' ';
         text += Escaped(entry.gameFile);
         text += '\n';
     }
@@ -146,18 +151,20 @@ bool Holds(const TInstallRecord& record, TRecordRole role, const std::string& ga
 
 void Note(TInstallRecord& record, TRecordRole role, const std::string& gameFile,
           const platform::Summary& summary) {
-    std::vector<TRecordEntry>& entries = record.entries;
-    const TRecordEntry noted{role, gameFile, summary};
-    entries.erase(std::remove(entries.begin(), entries.end(), noted), entries.end());
-    entries.insert(entries.begin(), noted);
+    // Rebuilt rather than inserted at the front: GCC 12 at -O3 sees a null string in the latter.
+    std::vector<TRecordEntry> entries;
+    entries.reserve(record.entries.size() + 1);
+    entries.push_back({role, gameFile, summary});
     // The oldest of that game and role beyond the depth go.
-    std::size_t same = 0;
-    for (auto at = entries.begin(); at != entries.end();) {
-        if (at->role == role && at->gameFile == gameFile && ++same > kRecordDepth)
-            at = entries.erase(at);
-        else
-            ++at;
+    std::size_t same = 1;
+    for (TRecordEntry& entry : record.entries) {
+        if (entry == entries.front())
+            continue;
+        if (entry.role == role && entry.gameFile == gameFile && ++same > kRecordDepth)
+            continue;
+        entries.push_back(std::move(entry));
     }
+    record.entries = std::move(entries);
 }
 
 } // namespace installer

@@ -118,6 +118,8 @@ TLook ReplaceableGameFile() {
             "Tamarvell's own folder is not known, so its data files cannot be found");
     const std::string gameFile = platform::GamePath(GameMissionFile());
     platform::CheckReplaceable(gameFile);
+    // The record and the files as one moment of another Tamarvell's work shows them.
+    const platform::TFolderLock lock(State().HomeDir);
     TLook look = Look(gameFile, ReadRecord(RecordFile()));
     KeepingFor(look);
     return look;
@@ -173,9 +175,13 @@ void Install(const std::string& gameFile,
         keptOurs = true;
         break;
     }
-    // A game from before the record: it starts with the kept original there.
-    if (!look.known && look.keptOurs)
+    // A game from before the record: it starts with the kept original there and the game file
+    // as Tamarvell's, so that a kill before the new file is in place leaves both as they count.
+    if (!look.known && look.keptOurs) {
         Note(record, TRecordRole::Kept, gameFile, platform::SummaryOf(look.keptPath));
+        if (platform::Inspect(gameFile).kind == Kind::File)
+            Note(record, TRecordRole::Installed, gameFile, platform::SummaryOf(gameFile));
+    }
     TSource source = open(look.keptPath, keptOurs);
     platform::ReplaceWithCopy(source.file, gameFile, source.overlay, [&](const Summary& summary) {
         Note(record, TRecordRole::Installed, gameFile, summary);

@@ -41,7 +41,16 @@ bool EndsIn(const std::string& path, const std::string& file) {
     return at == 0 || path[at - 1] == '/' || path[at - 1] == '\\';
 }
 
+std::uint64_t countdown = 0;
+int countdownCode = 0;
+std::function<void()> interrupt;
+
 int TakeLocked(Op op, const std::string& path, bool temp, std::uint64_t read) {
+    if (countdown != 0 && op != Op::SystemWrite && --countdown == 0) {
+        if (interrupt)
+            interrupt();
+        return countdownCode;
+    }
     for (auto it = armed.begin(); it != armed.end(); ++it) {
         const Site& site = it->site;
         if (site.op == op && site.temp == temp && read >= site.from && EndsIn(path, site.file)) {
@@ -66,6 +75,15 @@ void Clear() {
     names.clear();
     pause = nullptr;
     neverReplace = false;
+    countdown = 0;
+    interrupt = nullptr;
+}
+
+void InterruptAt(std::uint64_t calls, int code, std::function<void()> then) {
+    const std::lock_guard<std::mutex> hold(lock);
+    countdown = calls;
+    countdownCode = code;
+    interrupt = std::move(then);
 }
 
 void RenameNeverReplaces() {

@@ -76,6 +76,11 @@ void Advance(std::intptr_t handle, std::uint64_t count);
 void RenameNeverReplaces();
 bool RenamesNeverReplace();
 
+// From now on the calls-th fault point reached (counting every site but SystemWrite) runs
+// interrupt, as a kill at that moment would end the process; without one, that call fails
+// with code, as an interrupted step. 0: none.
+void InterruptAt(std::uint64_t calls, int code, std::function<void()> interrupt = {});
+
 // A hook that PausePoint runs, so that a test can hold Make there while another process
 // works; empty: none.
 void SetPause(std::function<void()> hook);

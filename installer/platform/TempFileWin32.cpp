@@ -24,7 +24,7 @@ TFolderLock::TFolderLock(const std::string& folder) {
     Summary name;
     name.Add(reinterpret_cast<const char*>(full.data()), full.size() * sizeof(wchar_t));
     wchar_t text[64];
-    std::swprintf(text, 64, L"Local\\Tamarvell-%016llx", static_cast<unsigned long long>(name.hash));
+    std::swprintf(text, 64, L"Local\\Tamarvell-%016llx", name.hash);
     const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, text);
     if (!mutex)
         win32::Fail();
