@@ -305,7 +305,16 @@ void InstallModel::Sequence(std::mt19937_64& random, const fs::path& exe) {
             ::close(go[0]);
             ::close(go[1]);
             const bool theirs = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            // Either order: the one whose result is on disk came last.
+            // Either order: the one whose result is on disk came last. Two Makes patch the
+            // template and install in two steps each, so its record may be the other one's.
+            std::vector<std::string> templates;
+            for (const auto& [first, second] : {std::pair(map, other), std::pair(other, map)}) {
+                const std::optional<TWorld> one = Expected(world, first);
+                const std::optional<TWorld> two = Expected(one ? *one : world, second);
+                templates.push_back(two ? two->templateBytes : one ? one->templateBytes : world.templateBytes);
+            }
+            const std::string templateNow = ReadBytes(templateFile());
+            EXPECT_TRUE(templateNow == templates[0] || templateNow == templates[1]) << name;
             bool matched = false;
             for (const auto& [first, second] : {std::pair(map, other), std::pair(other, map)}) {
                 const std::optional<TWorld> one = Expected(world, first);
@@ -315,8 +324,7 @@ void InstallModel::Sequence(std::mt19937_64& random, const fs::path& exe) {
                 const bool firstOk = first == map ? mine : theirs;
                 const bool secondOk = first == map ? theirs : mine;
                 if (Seen(game_).bytes == end.game.bytes && Seen(kept_).bytes == end.kept.bytes &&
-                    firstOk == one.has_value() && secondOk == two.has_value() &&
-                    ReadBytes(templateFile()) == end.templateBytes) {
+                    firstOk == one.has_value() && secondOk == two.has_value()) {
                     world = end;
                     matched = true;
                     break;

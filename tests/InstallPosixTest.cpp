@@ -85,8 +85,9 @@ class MissionInstallPosix : public HomeAndGame {
   protected:
     void SetUp() override {
         HomeAndGame::SetUp();
-        // A FIFO that blocked would end the test program instead of hanging it.
-        ::alarm(120);
+        // A FIFO that blocked would end the test program instead of hanging it: a hang guard far
+        // above the slowest test's time on 2 busy cores, not a deadline.
+        ::alarm(1800);
     }
     void TearDown() override {
         ::alarm(0);
@@ -94,8 +95,9 @@ class MissionInstallPosix : public HomeAndGame {
     }
     void Make(const char* entry) { installer::Make(std::string(entry), bar); }
     void Restore() { installer::Restore(bar); }
-    // Make and Restore killed at random moments, on the game at exe.
-    void KillTrial(const fs::path& exe);
+    // Make and Restore killed at random moments, on the game at exe, with files of size bytes:
+    // large enough that a kill lands inside a copy on that disk.
+    void KillTrial(const fs::path& exe, std::size_t size);
 
     RecordingBar bar;
 };
@@ -411,11 +413,10 @@ std::string ReadFast(const fs::path& path) {
 
 // A child runs Make and Restore over and over on a large template and is killed at random
 // moments: every kill leaves a whole file, old or new, and the next run cleans up.
-void MissionInstallPosix::KillTrial(const fs::path& exe) {
-    constexpr std::size_t kSize = 16u << 20;
-    templateBytes = Filler(kSize, 11);
-    defaultBytes = Filler(kSize, 12);
-    oldGameBytes = Filler(kSize, 13);
+void MissionInstallPosix::KillTrial(const fs::path& exe, std::size_t size) {
+    templateBytes = Filler(size, 11);
+    defaultBytes = Filler(size, 12);
+    oldGameBytes = Filler(size - 100'000, 13);
     WriteBytes(templateFile(), templateBytes);
     WriteBytes(defaultFile(), defaultBytes);
     const std::vector<std::string> whole = {
@@ -504,7 +505,7 @@ void MissionInstallPosix::KillTrial(const fs::path& exe) {
 }
 
 TEST_F(MissionInstallPosix, AKillAtAnyMomentLeavesAWholeGameFile) {
-    KillTrial(root / "game" / "BattlefrontII.exe");
+    KillTrial(root / "game" / "BattlefrontII.exe", 16u << 20);
 }
 
 // The same where keeping has neither hard links nor a rename that never replaces.
@@ -512,13 +513,14 @@ TEST_F(MissionInstallPosix, AKillAtAnyMomentOnAFatDiskLeavesWholeFiles) {
     FuseDisk fuse(root / "disk", FuseSystem::Fat, 128);
     ASSERT_TRUE(fuse.mounted()) << fuse.failure();
     WriteBytes(root / "disk" / "BattlefrontII.exe", "MZ stand-in");
-    KillTrial(root / "disk" / "BattlefrontII.exe");
+    // The FUSE driver copies slowly: a few MiB give a copy as long as 16 on a local disk.
+    KillTrial(root / "disk" / "BattlefrontII.exe", 3u << 20);
 }
 
 // The same where a rename never replaces a file, as on Debian 13's FAT driver, here on any disk.
 TEST_F(MissionInstallPosix, AKillAtAnyMomentWhereARenameCannotReplaceLeavesWholeFiles) {
     platform::faults::RenameNeverReplaces();
-    KillTrial(root / "game" / "BattlefrontII.exe");
+    KillTrial(root / "game" / "BattlefrontII.exe", 16u << 20);
 }
 
 using platform::faults::Op;

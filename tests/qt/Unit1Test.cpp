@@ -287,9 +287,9 @@ TEST_F(Unit1, TheFirstDrawingShowsThePrompt) {
     auto* path = Control<QPlainTextEdit>("new");
     const FirstDrawing drawn(path->viewport(), [path] { return path->toPlainText(); });
     form->show();
-    for (int i = 0; i < 500 && !drawn.text; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(drawn.text) << "never drawn";
+    // Waits for the drawing itself; the bound only keeps a window that is never drawn from
+    // hanging the run.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.text.has_value(); }, 120'000)) << "never drawn";
     EXPECT_EQ(*drawn.text, "Path to BattlefrontII.exe");
 }
 
@@ -707,6 +707,36 @@ TEST_F(Unit1, RestorePutsTheDefaultFileBackAndRunsItsBar) {
     EXPECT_EQ(ValuesSeen(values), (std::vector<int>{50, 100, 0}));
     EXPECT_EQ(makeValues.count(), 0);
     EXPECT_TRUE(boxes.empty());
+}
+
+// A player's game, whose own file is shorter than the record's place: Make, Make with another
+// map, Restore and Make again all go through, no box shown, and the game's own file is kept
+// from the first.
+TEST_F(Unit1, MakeAndRestoreAgainAndAgainOnAShortGameFile) {
+    WriteBytes(gameFile(), oldGameBytes);
+    Open();
+    Browse(game());
+    auto* maps = Control<QComboBox>("C1");
+    const fs::path kept = gameFile().string() + ".before-tamarvell";
+    for (const char* prefix : {"kas", "cor", static_cast<const char*>(nullptr), "kas"}) {
+        SCOPED_TRACE(prefix ? prefix : "Restore");
+        if (prefix) {
+            maps->setCurrentIndex(maps->findText(prefix, Qt::MatchStartsWith));
+            QTest::mouseClick(Control<QPushButton>("B1"), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+        }
+        ASSERT_TRUE(boxes.empty()) << boxes[0].content.text.toStdString();
+        std::string expected = defaultBytes;
+        if (prefix) {
+            expected = templateBytes;
+            expected.replace(MissionPatchOffset, TMissionRecord::kSize, RecordBytes(prefix));
+        }
+        EXPECT_TRUE(ReadBytes(gameFile()) == expected);
+        EXPECT_TRUE(ReadBytes(kept) == oldGameBytes);
+        EXPECT_EQ(tamarvell::test::Listing(levelDir()),
+                  (std::vector<std::string>{"mission.lvl", "mission.lvl.before-tamarvell"}));
+    }
 }
 
 // A control's picture on the screen, as the window last put it there.

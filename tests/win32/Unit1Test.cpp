@@ -453,6 +453,36 @@ TEST_F(Unit1WithFiles, MakeAndRestoreWorkOnTheFilesAndRunTheirBars) {
     ::RemoveWindowSubclass(Control(IDC_PB1), CountPositions, 1);
 }
 
+// A player's game, whose own file is shorter than the record's place: Make, Make with another
+// map, Restore and Make again all go through, and the game's own file is kept from the first.
+TEST_F(Unit1WithFiles, MakeAndRestoreAgainAndAgainOnAShortGameFile) {
+    WriteBytes(gameFile(), oldGameBytes);
+    Open();
+    Browse(Game());
+    const fs::path kept = gameFile().string() + ".before-tamarvell";
+    const auto patched = [&](const char* prefix) {
+        const auto record = installer::RecordForEntry(prefix);
+        std::string bytes = templateBytes;
+        return bytes.replace(installer::MissionPatchOffset, 26,
+                             std::string(record->bytes.begin(), record->bytes.end()));
+    };
+    const struct {
+        int button;
+        int entry; // for Make
+        const char* prefix;
+    } steps[] = {{IDC_B1, 1, "kas"}, {IDC_B1, 0, "cor"}, {IDC_BUTTON2, 0, nullptr}, {IDC_B1, 1, "kas"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.prefix ? step.prefix : "Restore");
+        ::SendMessageA(Control(IDC_C1), CB_SETCURSEL, static_cast<WPARAM>(step.entry), 0);
+        Click(step.button);
+        ASSERT_TRUE(errors.empty()) << errors[0].text;
+        EXPECT_TRUE(ReadBytes(gameFile()) == (step.prefix ? patched(step.prefix) : defaultBytes));
+        EXPECT_TRUE(ReadBytes(kept) == oldGameBytes);
+        EXPECT_EQ(tamarvell::test::Listing(gameFile().parent_path()),
+                  (std::vector<std::string>{"mission.lvl", "mission.lvl.before-tamarvell"}));
+    }
+}
+
 // On the window's own clock each full bar stays at least its hold: from the moment it is on the
 // screen full to the moment it is there empty. How much longer is printed, not asserted.
 TEST_F(Unit1WithFiles, EachFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
