@@ -73,8 +73,10 @@ class InstallModel : public HomeAndGame {
         bool known = false; // the record knows the game
     };
 
+    enum class Shape { Start, Later, Pack };
+
     void Sequence(std::mt19937_64& random, const fs::path& exe);
-    std::string Bytes(std::mt19937_64& random, bool forTemplate);
+    std::string Bytes(std::mt19937_64& random, Shape shape);
     TModelFile Seen(const fs::path& path) const;
     void Put(const fs::path& path, const TModelFile& file);
     // What Make (map) or Restore (no map) does to world, by the model: nullopt where it refuses.
@@ -87,13 +89,18 @@ class InstallModel : public HomeAndGame {
     unsigned fillers_ = 100;
 };
 
-std::string InstallModel::Bytes(std::mt19937_64& random, bool forTemplate) {
+std::string InstallModel::Bytes(std::mt19937_64& random, Shape shape) {
     // The lengths players have: empty, one byte, a game file shorter than the record's place, the
-    // template's own, the record's end exactly, several MiB.
-    static const std::size_t game[] = {0, 1, 900'000, 1'300'000, 3u << 20};
+    // template's own, the record's end exactly, several MiB. What the game or the player writes
+    // later is never one Tamarvell has seen: two empty files are the same file.
+    static const std::size_t start[] = {0, 1, 900'000, 1'300'000, 3u << 20};
+    static const std::size_t later[] = {900'000, 1'300'000, 3u << 20};
     static const std::size_t pack[] = {kRecordEnd, 1'300'000, 1'300'000, 3u << 20, 900'000};
-    const std::size_t size = forTemplate ? pack[random() % 5] : game[random() % 5];
-    return Filler(size, ++fillers_);
+    const std::size_t size = shape == Shape::Pack    ? pack[random() % 5]
+                             : shape == Shape::Start ? start[random() % 5]
+                                                     : later[random() % 3];
+    ++fillers_;
+    return size == 1 ? std::string(1, static_cast<char>(fillers_)) : Filler(size, fillers_);
 }
 
 TModelFile InstallModel::Seen(const fs::path& path) const {
@@ -183,12 +190,12 @@ void InstallModel::Sequence(std::mt19937_64& random, const fs::path& exe) {
     history_.clear();
 
     TWorld world;
-    world.templateBytes = Bytes(random, true);
-    world.defaultBytes = Bytes(random, false);
-    world.game = {TModelFile::File, Bytes(random, false), false};
+    world.templateBytes = Bytes(random, Shape::Pack);
+    world.defaultBytes = Bytes(random, Shape::Start);
+    world.game = {TModelFile::File, Bytes(random, Shape::Start), false};
     // Now and then a game of today's release: a kept file and no record.
     if (random() % 4 == 0)
-        world.kept = {TModelFile::File, Bytes(random, false), false};
+        world.kept = {TModelFile::File, Bytes(random, Shape::Start), false};
     WriteBytes(templateFile(), world.templateBytes);
     WriteBytes(defaultFile(), world.defaultBytes);
     Put(game_, world.game);
@@ -268,16 +275,16 @@ void InstallModel::Sequence(std::mt19937_64& random, const fs::path& exe) {
         } else if (what == 14 && world.kept.kind == TModelFile::None) {
             name = "the player puts something at the kept name";
             world.kept = random() % 3 == 0 ? TModelFile{TModelFile::Folder, "", false}
-                                           : TModelFile{TModelFile::File, Bytes(random, false), false};
+                                           : TModelFile{TModelFile::File, Bytes(random, Shape::Later), false};
             Put(kept_, world.kept);
         } else if (what == 15) {
             name = "the game rewrites its own file";
-            world.game = {TModelFile::File, Bytes(random, false), false};
+            world.game = {TModelFile::File, Bytes(random, Shape::Later), false};
             Put(game_, world.game);
         } else if (what == 16) {
             name = "another map pack";
-            world.templateBytes = Bytes(random, true);
-            world.defaultBytes = Bytes(random, false);
+            world.templateBytes = Bytes(random, Shape::Pack);
+            world.defaultBytes = Bytes(random, Shape::Start);
             world.defaultCopy = random() % 4 != 0;
             WriteBytes(templateFile(), world.templateBytes);
             fs::remove(defaultFile());
@@ -362,8 +369,15 @@ void InstallModel::Run(const fs::path& exe, std::uint64_t sequences) {
     RecordProperty("sequences", std::to_string(sequences));
 }
 
+// Fewer under Wine, which runs each file call several times slower.
+#ifdef _WIN32
+constexpr std::uint64_t kSequences = 100;
+#else
+constexpr std::uint64_t kSequences = 200;
+#endif
+
 TEST_F(InstallModel, MakeAndRestoreKeepTheirPromisesOverLongSequences) {
-    Run(root / "game" / "BattlefrontII.exe", FromEnvironment("TAMARVELL_MODEL_SEQUENCES", 200));
+    Run(root / "game" / "BattlefrontII.exe", FromEnvironment("TAMARVELL_MODEL_SEQUENCES", kSequences));
 }
 
 #ifndef _WIN32

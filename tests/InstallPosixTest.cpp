@@ -633,6 +633,25 @@ TEST_F(MissionInstallPosix, WhereARenameCannotReplaceEveryFailureLeavesAWholeFil
         EXPECT_EQ(Listing(levelDir()), installed);
     }
 
+    // What Tamarvell did not put at the side name stays, and the replacement is refused in words
+    // that name it, the game file left as it was.
+    for (const char* what : {"a folder", "a named pipe"}) {
+        SCOPED_TRACE(what);
+        if (what[2] == 'f')
+            fs::create_directory(aside);
+        else
+            ASSERT_EQ(::mkfifo(aside.c_str(), 0666), 0);
+        EXPECT_EQ(ErrorOf([&] { Make("coruscant"); }),
+                  Quoted(aside.string()) + " is " + what +
+                      ", where Tamarvell sets the old " + Quoted(gameFile().string()) +
+                      " aside while it replaces it on this disk; move it away first");
+        EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
+        EXPECT_EQ(TempNames(levelDir()), std::vector<std::string>{});
+        EXPECT_EQ(Listing(levelDir()),
+                  Sorted({"mission.lvl", kept.filename(), aside.filename()}));
+        fs::remove(aside);
+    }
+
     // A folder that came at the name meanwhile is refused as anywhere, and stays where it is.
     const fs::path folder = levelDir() / "folder.lvl";
     fs::create_directory(folder);

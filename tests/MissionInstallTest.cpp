@@ -1,5 +1,6 @@
 #include "TempFolder.h"
 
+#include "installer/InstallRecord.h"
 #include "installer/IoError.h"
 #include "installer/MissionInstall.h"
 #include "installer/MissionRecord.h"
@@ -447,6 +448,110 @@ TEST_F(MissionInstall, BesideItsOwnGameFileNothingAtTheKeptNameStops) {
     }
 }
 
+// The player's path: a game whose own file is shorter than the record's place, made and
+// restored again and again, with another map pack between. Nothing is refused, the game's own
+// file stays kept, and the level folder holds the two files only.
+TEST_F(MissionInstall, MakeAndRestoreAgainAndAgainWithAnotherMapPackBetween) {
+    WithOldGameFile();
+    ChooseTheGame();
+    const auto step = [&](const char* entry, const std::string& expected) {
+        SCOPED_TRACE(entry ? entry : "Restore");
+        const std::string error = ErrorOf([&] { entry ? Make(entry) : Restore(); });
+        ASSERT_EQ(error, "");
+        EXPECT_EQ(ReadBytes(gameFile()), expected);
+        EXPECT_EQ(ReadBytes(keptFile()), oldGameBytes);
+        EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
+    };
+    step("kashyyyk", Patched(templateBytes, "kas"));
+    step("coruscant", Patched(templateBytes, "cor"));
+    step(nullptr, defaultBytes);
+    step("kashyyyk", Patched(templateBytes, "kas"));
+    // Another pack: a longer template, a default copy as short as the game's own file.
+    templateBytes = Filler(3u << 20, 21);
+    defaultBytes = Filler(900'000, 22);
+    WriteBytes(templateFile(), templateBytes);
+    WriteBytes(defaultFile(), defaultBytes);
+    step("mos eisley", Patched(templateBytes, "mos"));
+    step(nullptr, defaultBytes);
+    fs::remove(defaultFile());
+    step(nullptr, oldGameBytes);
+    step("geonosis", Patched(templateBytes, "geo"));
+}
+
+// A game that rewrites its own file (an update, Steam's repair) has the new file kept over the
+// old one before it is replaced: the game's latest own file is the one Restore brings back.
+TEST_F(MissionInstall, AFileTheGameRewroteIsKeptBeforeItIsReplaced) {
+    WithOldGameFile();
+    ChooseTheGame();
+    Make("kashyyyk");
+    // The repair puts the same file back: nothing to keep anew.
+    WriteBytes(gameFile(), oldGameBytes);
+    Make("coruscant");
+    EXPECT_EQ(ReadBytes(keptFile()), oldGameBytes);
+    const std::string updated = Filler(1'200'000, 23);
+    WriteBytes(gameFile(), updated);
+    Make("kashyyyk");
+    EXPECT_EQ(ReadBytes(gameFile()), Patched(templateBytes, "kas"));
+    EXPECT_EQ(ReadBytes(keptFile()), updated);
+    fs::remove(defaultFile());
+    Restore();
+    EXPECT_EQ(ReadBytes(gameFile()), updated);
+    // Brought back, it is the game's own again: kept, not replaced unkept, once moved away.
+    fs::remove(keptFile());
+    Make("coruscant");
+    EXPECT_EQ(ReadBytes(keptFile()), updated);
+    EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
+}
+
+// The record lives in Tamarvell's folder, never in the game's. A game it does not know (a
+// kept file from a release before the record, or the record deleted) goes as before: the file
+// at the kept name is the kept original, and the record starts from there.
+TEST_F(MissionInstall, TheRecordStartsFromAKeptFileOfTheReleasesBeforeIt) {
+    const std::string keptBefore = Filler(900'000, 24);
+    WriteBytes(keptFile(), keptBefore);
+    WriteBytes(gameFile(), Patched(templateBytes, "cor"));
+    ChooseTheGame();
+    Make("kashyyyk");
+    EXPECT_EQ(ReadBytes(keptFile()), keptBefore);
+    EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
+    const installer::TInstallRecord record =
+        installer::ReadRecord((root / "data" / "record.txt").string());
+    const std::string game = installer::platform::GamePath(installer::GameMissionFile());
+    EXPECT_TRUE(installer::Holds(record, installer::TRecordRole::Kept, game,
+                                 installer::platform::SummaryOf(keptFile().string())));
+    EXPECT_TRUE(installer::Holds(record, installer::TRecordRole::Installed, game,
+                                 installer::platform::SummaryOf(gameFile().string())));
+    // From now on the record tells: the game's rewritten file is kept over it.
+    const std::string updated = Filler(1'200'000, 25);
+    WriteBytes(gameFile(), updated);
+    Make("coruscant");
+    EXPECT_EQ(ReadBytes(keptFile()), updated);
+    // Without the record, as before it: the kept file counts, and nothing more is kept.
+    fs::remove(root / "data" / "record.txt");
+    WriteBytes(gameFile(), Filler(1'000, 26));
+    Make("kashyyyk");
+    EXPECT_EQ(ReadBytes(keptFile()), updated);
+}
+
+// The record learns of each file before it takes its name: where writing it fails, the game
+// file and the kept name stay as they were.
+TEST_F(MissionInstall, ARecordThatCannotBeWrittenStopsBeforeTheGameFileChanges) {
+    for (bool make : {true, false}) {
+        SCOPED_TRACE(make ? "Make" : "Restore");
+        fs::remove(root / "data" / "record.txt");
+        fs::remove(keptFile());
+        WithOldGameFile();
+        ChooseTheGame();
+        faults::Arm(TempOf(Op::CreateTemp, "data/record.txt"), 101);
+        int code = 0;
+        EXPECT_EQ(ErrorOf([&] { make ? Make("kashyyyk") : Restore(); }, &code), "Disk full");
+        EXPECT_EQ(code, 101);
+        ExpectGameUntouched(oldGameBytes);
+        EXPECT_FALSE(fs::exists(keptFile()));
+        EXPECT_EQ(Listing(root / "data"), (std::vector<std::string>{"new", "old"}));
+    }
+}
+
 TEST_F(MissionInstall, AGameFolderWithoutAMissionFileGetsNoKeptOriginal) {
     ChooseTheGame();
     Make("kashyyyk");
@@ -620,6 +725,25 @@ TEST_F(MissionInstall, LeftoversOfAKilledRunGoButNothingElse) {
         // Let go of, the other one is a leftover too now.
         fs::remove(levelDir() / kHeld);
     }
+}
+
+// A killed run's temporary file goes when the game is chosen again, before any Make; one that
+// a running Tamarvell writes stays.
+TEST_F(MissionInstall, LeftoversGoWhenTheGameIsChosen) {
+    WithOldGameFile();
+    WriteBytes(levelDir() / kLeftover, Filler(1'300'000, 4));
+    {
+        HeldFile held(levelDir() / kHeld);
+        ASSERT_TRUE(held.held());
+        ChooseTheGame();
+        EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{kHeld, "mission.lvl"}));
+    }
+    fs::remove(levelDir() / kHeld);
+    // A level folder that is not there yet, or a game chosen twice, is no failure.
+    fs::remove_all(levelDir());
+    ChooseTheGame();
+    ChooseTheGame();
+    EXPECT_FALSE(fs::exists(levelDir()));
 }
 
 struct KeepFaultCase {
