@@ -13,9 +13,9 @@ namespace installer {
 namespace {
 
 constexpr std::string_view kHeader =
-    "# Tamarvell's record of the mission files it installed into games and of the games' own\n"
-    "# files it kept: role, length, FNV-1a hash, game file. Without it, Tamarvell takes a file\n"
-    "# at a game's mission.lvl.before-tamarvell for the one it kept.\n";
+    "# The mission files Tamarvell installed into games and the games' own files it kept:\n"
+    "# role, length, FNV-1a hash, game file. Deleted, Tamarvell takes a file at a game's\n"
+    "# mission.lvl.before-tamarvell for the one it kept (see the README).\n";
 
 std::string_view RoleName(TRecordRole role) {
     return role == TRecordRole::Installed ? "installed" : "kept";

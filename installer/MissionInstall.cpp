@@ -248,8 +248,8 @@ void Restore(ProgressBar& bar) {
     Install(look.gameFile, [&](const std::string& kept, bool keptOurs) {
         if (from)
             return TSource{std::move(*from), {}};
-        return TSource{platform::OpenExisting(keptOurs ? kept : defaultFile, platform::Access::Read),
-                       {}};
+        return TSource{
+            platform::OpenExisting(keptOurs ? kept : defaultFile, platform::Access::Read), {}};
     });
     ShowDone(bar);
 }

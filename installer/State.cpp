@@ -53,7 +53,7 @@ std::string DefaultMissionFile() {
     return State().HomeDir + "\\data\\old\\mission.lvl";
 }
 std::string RecordFile() {
-    return State().HomeDir + "\\data\\record.txt";
+    return State().HomeDir + "\\data\\installed-and-kept.txt";
 }
 
 } // namespace installer

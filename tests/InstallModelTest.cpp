@@ -125,9 +125,10 @@ std::optional<InstallModel::TWorld> InstallModel::Expected(const TWorld& world,
     const bool keptFile = world.kept.kind == TModelFile::File;
     // Before the record, a file with something in it at the kept name is the kept original,
     // and the game file beside it Tamarvell's.
-    const bool keptOurs = keptFile && (world.known ? world.kept.byTamarvell : !world.kept.bytes.empty());
-    const bool gameOurs = world.game.kind == TModelFile::None ||
-                          (world.known ? world.game.byTamarvell : keptOurs);
+    const bool keptOurs =
+        keptFile && (world.known ? world.kept.byTamarvell : !world.kept.bytes.empty());
+    const bool gameOurs =
+        world.game.kind == TModelFile::None || (world.known ? world.game.byTamarvell : keptOurs);
     if (!gameOurs && world.kept.kind != TModelFile::None && !keptOurs)
         return std::nullopt;
     if (map && world.templateBytes.size() < kRecordEnd)
@@ -186,7 +187,7 @@ void InstallModel::Sequence(std::mt19937_64& random, const fs::path& exe) {
     kept_ = level_ / "mission.lvl.before-tamarvell";
     fs::remove_all(level_);
     fs::create_directories(level_);
-    fs::remove(root / "data" / "record.txt");
+    fs::remove(root / "data" / "installed-and-kept.txt");
     history_.clear();
 
     TWorld world;
@@ -254,11 +255,12 @@ void InstallModel::Sequence(std::mt19937_64& random, const fs::path& exe) {
             else if (done && Same(kept, done->kept))
                 world.kept = done->kept;
             world.templateBytes = ReadBytes(templateFile());
-            world.known = installer::Knows(installer::ReadRecord(installer::RecordFile()),
-                                           installer::platform::GamePath(
-                                               installer::GameMissionFile()));
+            world.known =
+                installer::Knows(installer::ReadRecord(installer::RecordFile()),
+                                 installer::platform::GamePath(installer::GameMissionFile()));
             // A record begun before the kill counts the files as they counted without it.
-            if (world.known && !before.known && Same(game, before.game) && Same(kept, before.kept)) {
+            if (world.known && !before.known && Same(game, before.game) &&
+                Same(kept, before.kept)) {
                 world.kept.byTamarvell = world.kept.kind == TModelFile::File && !kept.bytes.empty();
                 world.game.byTamarvell = world.kept.byTamarvell;
             }
@@ -274,8 +276,9 @@ void InstallModel::Sequence(std::mt19937_64& random, const fs::path& exe) {
             world.kept = {};
         } else if (what == 14 && world.kept.kind == TModelFile::None) {
             name = "the player puts something at the kept name";
-            world.kept = random() % 3 == 0 ? TModelFile{TModelFile::Folder, "", false}
-                                           : TModelFile{TModelFile::File, Bytes(random, Shape::Later), false};
+            world.kept = random() % 3 == 0
+                             ? TModelFile{TModelFile::Folder, "", false}
+                             : TModelFile{TModelFile::File, Bytes(random, Shape::Later), false};
             Put(kept_, world.kept);
         } else if (what == 15) {
             name = "the game rewrites its own file";
@@ -318,7 +321,9 @@ void InstallModel::Sequence(std::mt19937_64& random, const fs::path& exe) {
             for (const auto& [first, second] : {std::pair(map, other), std::pair(other, map)}) {
                 const std::optional<TWorld> one = Expected(world, first);
                 const std::optional<TWorld> two = Expected(one ? *one : world, second);
-                templates.push_back(two ? two->templateBytes : one ? one->templateBytes : world.templateBytes);
+                templates.push_back(two   ? two->templateBytes
+                                    : one ? one->templateBytes
+                                          : world.templateBytes);
             }
             const std::string templateNow = ReadBytes(templateFile());
             EXPECT_TRUE(templateNow == templates[0] || templateNow == templates[1]) << name;
@@ -347,8 +352,8 @@ void InstallModel::Sequence(std::mt19937_64& random, const fs::path& exe) {
         } else {
             continue;
         }
-        history_ += "\n  " + name + " (game " + std::to_string(world.game.bytes.size()) + ", kept " +
-                    std::to_string(world.kept.bytes.size()) + ")";
+        history_ += "\n  " + name + " (game " + std::to_string(world.game.bytes.size()) +
+                    ", kept " + std::to_string(world.kept.bytes.size()) + ")";
         SCOPED_TRACE("step " + std::to_string(step) + " of:" + history_);
         Check(world, name.c_str());
     }
@@ -359,9 +364,8 @@ void InstallModel::Run(const fs::path& exe, std::uint64_t sequences) {
     WriteBytes(exe, "MZ stand-in");
     for (std::uint64_t n = 0; n < sequences && !HasFailure(); ++n) {
         const std::uint64_t seed = first + n;
-        SCOPED_TRACE("sequence of seed " + std::to_string(seed) +
-                     " (TAMARVELL_MODEL_SEED=" + std::to_string(seed) +
-                     " TAMARVELL_MODEL_SEQUENCES=1 repeats it)");
+        SCOPED_TRACE("sequence of seed " + std::to_string(seed) + " (TAMARVELL_MODEL_SEED=" +
+                     std::to_string(seed) + " TAMARVELL_MODEL_SEQUENCES=1 repeats it)");
         std::mt19937_64 random(seed);
         Sequence(random, exe);
     }
@@ -377,7 +381,8 @@ constexpr std::uint64_t kSequences = 200;
 #endif
 
 TEST_F(InstallModel, MakeAndRestoreKeepTheirPromisesOverLongSequences) {
-    Run(root / "game" / "BattlefrontII.exe", FromEnvironment("TAMARVELL_MODEL_SEQUENCES", kSequences));
+    Run(root / "game" / "BattlefrontII.exe",
+        FromEnvironment("TAMARVELL_MODEL_SEQUENCES", kSequences));
 }
 
 #ifndef _WIN32

@@ -212,7 +212,7 @@ TEST_F(MissionInstallPosix, AKeptOriginalThroughALinkOrInAnotherCaseCountsWhatev
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(root / "data" / "record.txt");
+        fs::remove(root / "data" / "installed-and-kept.txt");
         WriteBytes(gameFile(), oldGameBytes);
         WriteBytes(c.holder, c.bytes);
         if (c.holder != c.at)
@@ -642,13 +642,12 @@ TEST_F(MissionInstallPosix, WhereARenameCannotReplaceEveryFailureLeavesAWholeFil
         else
             ASSERT_EQ(::mkfifo(aside.c_str(), 0666), 0);
         EXPECT_EQ(ErrorOf([&] { Make("coruscant"); }),
-                  Quoted(aside.string()) + " is " + what +
-                      ", where Tamarvell sets the old " + Quoted(gameFile().string()) +
+                  Quoted(aside.string()) + " is " + what + ", where Tamarvell sets the old " +
+                      Quoted(gameFile().string()) +
                       " aside while it replaces it on this disk; move it away first");
         EXPECT_EQ(ReadBytes(gameFile()), defaultBytes);
         EXPECT_EQ(TempNames(levelDir()), std::vector<std::string>{});
-        EXPECT_EQ(Listing(levelDir()),
-                  Sorted({"mission.lvl", kept.filename(), aside.filename()}));
+        EXPECT_EQ(Listing(levelDir()), Sorted({"mission.lvl", kept.filename(), aside.filename()}));
         fs::remove(aside);
     }
 

@@ -112,19 +112,24 @@ TEST(InstallRecord, NotingPutsTheLatestFirstOnceAndForgetsOnlyTheOldestOfItsKind
 class InstallRecordFile : public TempFolder {};
 
 TEST_F(InstallRecordFile, IsWrittenWholeAndReadBackAndNoneIsEmpty) {
-    EXPECT_TRUE(installer::ReadRecord((root / "data" / "record.txt").string()).entries.empty());
-    EXPECT_TRUE(installer::ReadRecord((root / "none" / "record.txt").string()).entries.empty());
+    EXPECT_TRUE(
+        installer::ReadRecord((root / "data" / "installed-and-kept.txt").string()).entries.empty());
+    EXPECT_TRUE(
+        installer::ReadRecord((root / "none" / "installed-and-kept.txt").string()).entries.empty());
     TInstallRecord record;
     installer::Note(record, TRecordRole::Kept, "/g", {900'000, 42});
     fs::create_directories(root / "data");
-    installer::WriteRecord((root / "data" / "record.txt").string(), record);
-    EXPECT_EQ(installer::ReadRecord((root / "data" / "record.txt").string()).entries,
+    installer::WriteRecord((root / "data" / "installed-and-kept.txt").string(), record);
+    EXPECT_EQ(installer::ReadRecord((root / "data" / "installed-and-kept.txt").string()).entries,
               record.entries);
-    EXPECT_EQ(Listing(root / "data"), std::vector<std::string>{"record.txt"});
+    EXPECT_EQ(Listing(root / "data"), std::vector<std::string>{"installed-and-kept.txt"});
     // A folder in its place is no record to go by: that is told.
-    fs::remove(root / "data" / "record.txt");
-    fs::create_directory(root / "data" / "record.txt");
-    EXPECT_NE(ErrorOf([&] { installer::ReadRecord((root / "data" / "record.txt").string()); }), "");
+    fs::remove(root / "data" / "installed-and-kept.txt");
+    fs::create_directory(root / "data" / "installed-and-kept.txt");
+    EXPECT_NE(ErrorOf([&] {
+                  installer::ReadRecord((root / "data" / "installed-and-kept.txt").string());
+              }),
+              "");
 }
 
 } // namespace

@@ -374,7 +374,7 @@ TEST_F(MissionInstall, WhatTamarvellDidNotKeepStopsBothBesideTheGamesOwnFile) {
     for (const auto& thing : things) {
         for (const auto& run : runs) {
             SCOPED_TRACE(std::string(thing.name) + ", " + run.name);
-            fs::remove(root / "data" / "record.txt");
+            fs::remove(root / "data" / "installed-and-kept.txt");
             WriteBytes(defaultFile(), defaultBytes);
             ChooseTheGame();
             if (thing.known) {
@@ -387,13 +387,14 @@ TEST_F(MissionInstall, WhatTamarvellDidNotKeepStopsBothBesideTheGamesOwnFile) {
             if (!run.defaultCopy)
                 fs::remove(defaultFile());
             thing.make(keptFile());
-            const std::string thingBytes = fs::is_regular_file(keptFile()) ? ReadBytes(keptFile()) : "";
+            const std::string thingBytes =
+                fs::is_regular_file(keptFile()) ? ReadBytes(keptFile()) : "";
             bar.positions.clear();
             const std::string error = ErrorOf([&] { run.make ? Make("kashyyyk") : Restore(); });
             const std::string game = installer::platform::GamePath(installer::GameMissionFile());
             if (thing.what.empty()) {
                 EXPECT_EQ(error, "");
-                EXPECT_EQ(ReadBytes(gameFile()), run.make        ? Patched(templateBytes, "kas")
+                EXPECT_EQ(ReadBytes(gameFile()), run.make          ? Patched(templateBytes, "kas")
                                                  : run.defaultCopy ? defaultBytes
                                                                    : thingBytes);
             } else {
@@ -427,7 +428,7 @@ TEST_F(MissionInstall, BesideItsOwnGameFileNothingAtTheKeptNameStops) {
     };
     for (const auto& thing : things) {
         SCOPED_TRACE(thing.name);
-        fs::remove(root / "data" / "record.txt");
+        fs::remove(root / "data" / "installed-and-kept.txt");
         WithOldGameFile();
         ChooseTheGame();
         Make("coruscant");
@@ -515,7 +516,7 @@ TEST_F(MissionInstall, TheRecordStartsFromAKeptFileOfTheReleasesBeforeIt) {
     EXPECT_EQ(ReadBytes(keptFile()), keptBefore);
     EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
     const installer::TInstallRecord record =
-        installer::ReadRecord((root / "data" / "record.txt").string());
+        installer::ReadRecord((root / "data" / "installed-and-kept.txt").string());
     const std::string game = installer::platform::GamePath(installer::GameMissionFile());
     EXPECT_TRUE(installer::Holds(record, installer::TRecordRole::Kept, game,
                                  installer::platform::SummaryOf(keptFile().string())));
@@ -527,7 +528,7 @@ TEST_F(MissionInstall, TheRecordStartsFromAKeptFileOfTheReleasesBeforeIt) {
     Make("coruscant");
     EXPECT_EQ(ReadBytes(keptFile()), updated);
     // Without the record, as before it: the kept file counts, and nothing more is kept.
-    fs::remove(root / "data" / "record.txt");
+    fs::remove(root / "data" / "installed-and-kept.txt");
     WriteBytes(gameFile(), Filler(1'000, 26));
     Make("kashyyyk");
     EXPECT_EQ(ReadBytes(keptFile()), updated);
@@ -538,11 +539,11 @@ TEST_F(MissionInstall, TheRecordStartsFromAKeptFileOfTheReleasesBeforeIt) {
 TEST_F(MissionInstall, ARecordThatCannotBeWrittenStopsBeforeTheGameFileChanges) {
     for (bool make : {true, false}) {
         SCOPED_TRACE(make ? "Make" : "Restore");
-        fs::remove(root / "data" / "record.txt");
+        fs::remove(root / "data" / "installed-and-kept.txt");
         fs::remove(keptFile());
         WithOldGameFile();
         ChooseTheGame();
-        faults::Arm(TempOf(Op::CreateTemp, "data/record.txt"), 101);
+        faults::Arm(TempOf(Op::CreateTemp, "data/installed-and-kept.txt"), 101);
         int code = 0;
         EXPECT_EQ(ErrorOf([&] { make ? Make("kashyyyk") : Restore(); }, &code), "Disk full");
         EXPECT_EQ(code, 101);
@@ -617,7 +618,7 @@ TEST_F(MissionInstall, RestoreRefusesOnlyAnEmptyDefaultCopyBeforeAnythingChanges
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(root / "data" / "record.txt");
+        fs::remove(root / "data" / "installed-and-kept.txt");
         WithOldGameFile();
         ChooseTheGame();
         if (c.asKept) {

@@ -32,7 +32,8 @@ std::string Described(const Entry& entry) {
     case Kind::LinkToNothing:
         return "a link to nothing";
     case Kind::File:
-        what = entry.size == 0 ? "an empty file" : "a file of " + std::to_string(entry.size) + " bytes";
+        what = entry.size == 0 ? "an empty file"
+                               : "a file of " + std::to_string(entry.size) + " bytes";
         break;
     case Kind::Folder:
         what = "a folder";

@@ -470,7 +470,8 @@ TEST_F(Unit1WithFiles, MakeAndRestoreAgainAndAgainOnAShortGameFile) {
         int button;
         int entry; // for Make
         const char* prefix;
-    } steps[] = {{IDC_B1, 1, "kas"}, {IDC_B1, 0, "cor"}, {IDC_BUTTON2, 0, nullptr}, {IDC_B1, 1, "kas"}};
+    } steps[] = {
+        {IDC_B1, 1, "kas"}, {IDC_B1, 0, "cor"}, {IDC_BUTTON2, 0, nullptr}, {IDC_B1, 1, "kas"}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.prefix ? step.prefix : "Restore");
         ::SendMessageA(Control(IDC_C1), CB_SETCURSEL, static_cast<WPARAM>(step.entry), 0);
