@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kHeader =
     "# The mission files Tamarvell installed into games and the games' own files it kept:\n"
-    "# role, length, FNV-1a hash, game file. Deleted, Tamarvell takes a file at a game's\n"
+    "# role, length, hash, game file. Deleted, Tamarvell takes a file at a game's\n"
     "# mission.lvl.before-tamarvell for the one it kept (see the README).\n";
 
 std::string_view RoleName(TRecordRole role) {

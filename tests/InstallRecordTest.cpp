@@ -13,22 +13,38 @@ using installer::TRecordRole;
 using installer::platform::Summary;
 
 Summary Of(const std::string& bytes) {
-    Summary summary;
-    summary.Add(bytes.data(), bytes.size());
-    return summary;
+    installer::platform::THasher hasher;
+    hasher.Add(bytes.data(), bytes.size());
+    return hasher.Done();
 }
 
-// The hash is the one its name says, so that a record outlives the build that wrote it.
-TEST(InstallRecord, SummariesAreFnv1aOfTheWholeFile) {
-    EXPECT_EQ(Of("").hash, 0xcbf29ce484222325u);
-    EXPECT_EQ(Of("a").hash, 0xaf63dc4c8601ec8cu);
-    EXPECT_EQ(Of("foobar").hash, 0x85944171f73967e8u);
-    Summary inTwo;
-    inTwo.Add("foo", 3);
-    inTwo.Add("bar", 3);
-    EXPECT_EQ(inTwo, Of("foobar"));
-    EXPECT_EQ(inTwo.size, 6u);
-    EXPECT_FALSE(Of("foobar") == Of("foobaz"));
+// The hash is fixed, so that a list outlives the build that wrote it; it is the same however a
+// file is read in pieces, and tells apart files that differ in one bit or only in length.
+TEST(InstallRecord, SummariesAreTheSameInAnyPiecesAndTellFilesApart) {
+    // As a few lines of Python work them out from the definition in Copies.h.
+    EXPECT_EQ(Of("").hash, 0xf8bb92c91b3f5cc0u);
+    EXPECT_EQ(Of("foobar").hash, 0xc30151f23960c8cau);
+    EXPECT_EQ(Of("Tamarvell mission").hash, 0xd6c6761d33ef2481u);
+    EXPECT_EQ(Of("foobar").size, 6u);
+    const std::string bytes = Filler(1'000'003, 3);
+    const Summary whole = Of(bytes);
+    for (const std::size_t piece : {1u, 3u, 7u, 8u, 9u, 4096u, 262'144u}) {
+        SCOPED_TRACE(piece);
+        installer::platform::THasher hasher;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            hasher.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+        EXPECT_EQ(hasher.Done(), whole);
+    }
+    std::string flipped = bytes;
+    for (const std::size_t at :
+         {std::size_t{0}, std::size_t{7}, bytes.size() / 2, bytes.size() - 1}) {
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x80);
+        EXPECT_NE(Of(flipped).hash, whole.hash) << at;
+        flipped[at] = bytes[at];
+    }
+    // Zeros that only make a file longer change its hash too.
+    EXPECT_NE(Of(std::string(8, '\0')).hash, Of(std::string(16, '\0')).hash);
+    EXPECT_NE(Of("").hash, Of(std::string(1, '\0')).hash);
 }
 
 // Every path a player's folders can spell comes back as it went in: spaces, '%', line ends,

@@ -10,24 +10,55 @@
 
 namespace installer::platform {
 
-void Summary::Add(const char* data, std::size_t count) {
-    std::uint64_t h = hash;
-    for (std::size_t i = 0; i < count; ++i) {
-        h ^= static_cast<unsigned char>(data[i]);
-        h *= 0x100000001b3u;
+namespace {
+
+constexpr std::uint64_t Mixed(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * 0x9e3779b97f4a7c15u;
+    return hash ^ (hash >> 32);
+}
+
+} // namespace
+
+void THasher::Add(const char* data, std::size_t count) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    size_ += count;
+    std::size_t i = 0;
+    // The word an earlier piece began is finished first.
+    if (filled_ != 0) {
+        for (; i < count && filled_ < 8; ++i, ++filled_)
+            word_ |= std::uint64_t{bytes[i]} << (8 * filled_);
+        if (filled_ < 8)
+            return;
+        hash_ = Mixed(hash_, word_);
+        word_ = 0;
+        filled_ = 0;
     }
-    hash = h;
-    size += count;
+    std::uint64_t hash = hash_;
+    for (; count - i >= 8; i += 8) {
+        // Little-endian on every system; the compiler makes it one load.
+        std::uint64_t word = 0;
+        for (std::size_t b = 8; b-- > 0;)
+            word = word << 8 | bytes[i + b];
+        hash = Mixed(hash, word);
+    }
+    hash_ = hash;
+    for (; i < count; ++i, ++filled_)
+        word_ |= std::uint64_t{bytes[i]} << (8 * filled_);
+}
+
+Summary THasher::Done() const {
+    const std::uint64_t hash = filled_ != 0 ? Mixed(hash_, word_) : hash_;
+    return {size_, Mixed(hash, size_)};
 }
 
 Summary SummaryOf(const std::string& path) {
     File file = OpenExisting(path, Access::Read);
     std::vector<char> buffer(256 * 1024);
-    Summary summary;
+    THasher hasher;
     while (const std::size_t count = Read(file, buffer.data(), buffer.size()))
-        summary.Add(buffer.data(), count);
+        hasher.Add(buffer.data(), count);
     Close(file);
-    return summary;
+    return hasher.Done();
 }
 
 namespace {
@@ -35,7 +66,7 @@ namespace {
 // Copies the rest of from into temp, with overlay written over the bytes at its offset; returns
 // the summary of what temp holds.
 Summary CopyInto(File& from, detail::TempFile& temp, const Overlay& overlay) {
-    Summary summary;
+    THasher hasher;
     std::vector<char> buffer(256 * 1024);
     const std::uint64_t overlayEnd = overlay.offset + overlay.bytes.size();
     std::uint64_t at = 0;
@@ -51,14 +82,14 @@ Summary CopyInto(File& from, detail::TempFile& temp, const Overlay& overlay) {
                         buffer.data() + (first - at));
         }
         temp.Append(buffer.data(), count);
-        summary.Add(buffer.data(), count);
+        hasher.Add(buffer.data(), count);
         at = end;
     }
     // The source shrank since it was checked: a copy without the whole overlay is no install.
     if (!overlay.bytes.empty() && at < overlayEnd)
         throw InstallError("The file being copied became too short to hold its mission record");
     Close(from);
-    return summary;
+    return hasher.Done();
 }
 
 } // namespace

@@ -11,14 +11,28 @@
 
 namespace installer::platform {
 
-// What a file holds, in short: its length and the 64-bit FNV-1a hash of its bytes, so that a
-// file Tamarvell wrote can be told from any other without a copy of it.
+// What a file holds, in short: its length and a 64-bit hash of its bytes, so that a file
+// Tamarvell wrote can be told from any other without a copy of it.
 struct Summary {
     std::uint64_t size = 0;
-    std::uint64_t hash = 0xcbf29ce484222325u;
-
-    void Add(const char* data, std::size_t count);
+    std::uint64_t hash = 0;
     friend bool operator==(const Summary&, const Summary&) = default;
+};
+
+// The hash of a summary, fed in pieces of any size. Each 8 bytes, read as a little-endian
+// word, are mixed in with one multiplication (by 2^64 over the golden ratio) and a fold of the
+// high half into the low; the last piece is padded with zeros, and the length comes last. Not
+// for an adversary's files: only to tell files apart, with their lengths, at several GB/s.
+class THasher {
+  public:
+    void Add(const char* data, std::size_t count);
+    Summary Done() const;
+
+  private:
+    std::uint64_t hash_ = 0xcbf29ce484222325u;
+    std::uint64_t size_ = 0;
+    std::uint64_t word_ = 0; // the bytes of the word begun, from its low end
+    unsigned filled_ = 0;    // how many
 };
 
 // The summary of the file at path, read whole.

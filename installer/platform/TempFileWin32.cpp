@@ -21,10 +21,10 @@ TFolderLock::TFolderLock(const std::string& folder) {
     std::wstring full = win32::SystemFullPath(win32::Utf16(folder));
     for (wchar_t& c : full)
         c = static_cast<wchar_t>(::towlower(c));
-    Summary name;
+    THasher name;
     name.Add(reinterpret_cast<const char*>(full.data()), full.size() * sizeof(wchar_t));
     wchar_t text[64];
-    std::swprintf(text, 64, L"Local\\Tamarvell-%016llx", name.hash);
+    std::swprintf(text, 64, L"Local\\Tamarvell-%016llx", name.Done().hash);
     const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, text);
     if (!mutex)
         win32::Fail();
