@@ -737,7 +737,9 @@ TEST_F(MissionInstall, LeftoversGoWhenTheGameIsChosen) {
         HeldFile held(levelDir() / kHeld);
         ASSERT_TRUE(held.held());
         ChooseTheGame();
-        EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{kHeld, "mission.lvl"}));
+        std::vector<std::string> expected{kHeld, "mission.lvl"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Listing(levelDir()), expected);
     }
     fs::remove(levelDir() / kHeld);
     // A level folder that is not there yet, or a game chosen twice, is no failure.

@@ -356,15 +356,28 @@ TEST_F(PlatformWin32LongPath, MakeKeepsTheGameFileAndRestoreBringsItBack) {
     EXPECT_TRUE(ReadBytes(gameFile) == oldGameBytes);
     EXPECT_TRUE(ReadLong(kept) == oldGameBytes);
 
-    // A short kept original is named, and nothing changes.
+    // A file Tamarvell did not keep, beside the game's own, is named with it, and nothing
+    // changes.
     WriteLong(kept, "short");
     bar.positions.clear();
     const std::string said = ErrorOf([&] { Restore(); });
     EXPECT_EQ(said, std::string("\"").append(kept) +
-                        "\" is a file of 5 bytes, too short to be a whole mission file, where "
-                        "Tamarvell keeps the game's own mission file; move it away first");
+                        "\" is a file of 5 bytes that Tamarvell did not put there, where it keeps "
+                        "the game's own mission file \"" +
+                        gameFile + "\" before replacing it; move it away first");
     EXPECT_TRUE(bar.positions.empty());
     EXPECT_TRUE(ReadBytes(gameFile) == oldGameBytes);
+    EXPECT_TRUE(ReadLong(kept) == "short");
+
+    // A short game file that Tamarvell kept itself comes back, however short.
+    ASSERT_TRUE(::DeleteFileW(LongForm(kept).c_str()));
+    WriteLong(gameFile, "short");
+    Make();
+    EXPECT_TRUE(ReadLong(kept) == "short");
+    Make();
+    Restore();
+    EXPECT_TRUE(ReadLong(gameFile) == "short");
+    EXPECT_TRUE(ReadLong(kept) == "short");
 }
 
 TEST_F(PlatformWin32LongPath, TheTemporaryFileIsNoLongerThanTheGameFile) {
