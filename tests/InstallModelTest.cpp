@@ -166,19 +166,24 @@ bool InstallModel::Operate(const char* map) {
 
 void InstallModel::Check(const TWorld& world, const char* what) {
     SCOPED_TRACE(what);
-    EXPECT_EQ(Seen(game_).bytes, world.game.bytes) << "the game file";
-    EXPECT_EQ(Seen(game_).kind, world.game.kind) << "the game file";
-    EXPECT_EQ(Seen(kept_).kind, world.kept.kind) << "the kept name";
-    EXPECT_TRUE(Seen(kept_).bytes == world.kept.bytes)
-        << "the kept name's bytes: " << Seen(kept_).bytes.size() << " there, "
-        << world.kept.bytes.size() << " expected";
+    // Each file read once; unlike bytes are told by their lengths, not printed.
+    const TModelFile game = Seen(game_);
+    EXPECT_EQ(game.kind, world.game.kind) << "the game file";
+    EXPECT_TRUE(game.bytes == world.game.bytes)
+        << "the game file's bytes: " << game.bytes.size() << " there, " << world.game.bytes.size()
+        << " expected";
+    const TModelFile kept = Seen(kept_);
+    EXPECT_EQ(kept.kind, world.kept.kind) << "the kept name";
+    EXPECT_TRUE(kept.bytes == world.kept.bytes)
+        << "the kept name's bytes: " << kept.bytes.size() << " there, " << world.kept.bytes.size()
+        << " expected";
     std::vector<std::string> names{"mission.lvl"};
     if (world.game.kind == TModelFile::None)
         names.clear();
     if (world.kept.kind != TModelFile::None)
         names.push_back("mission.lvl.before-tamarvell");
     EXPECT_EQ(Listing(level_), names) << "the level folder";
-    EXPECT_EQ(ReadBytes(templateFile()), world.templateBytes) << "the template";
+    EXPECT_TRUE(ReadBytes(templateFile()) == world.templateBytes) << "the template";
 }
 
 void InstallModel::Sequence(std::mt19937_64& random, const fs::path& exe) {
@@ -327,6 +332,8 @@ void InstallModel::Sequence(std::mt19937_64& random, const fs::path& exe) {
             }
             const std::string templateNow = ReadBytes(templateFile());
             EXPECT_TRUE(templateNow == templates[0] || templateNow == templates[1]) << name;
+            const TModelFile game = Seen(game_);
+            const TModelFile kept = Seen(kept_);
             bool matched = false;
             for (const auto& [first, second] : {std::pair(map, other), std::pair(other, map)}) {
                 const std::optional<TWorld> one = Expected(world, first);
@@ -335,7 +342,7 @@ void InstallModel::Sequence(std::mt19937_64& random, const fs::path& exe) {
                 const TWorld end = two ? *two : middle;
                 const bool firstOk = first == map ? mine : theirs;
                 const bool secondOk = first == map ? theirs : mine;
-                if (Seen(game_).bytes == end.game.bytes && Seen(kept_).bytes == end.kept.bytes &&
+                if (game.bytes == end.game.bytes && kept.bytes == end.kept.bytes &&
                     firstOk == one.has_value() && secondOk == two.has_value()) {
                     world = end;
                     matched = true;
@@ -345,8 +352,8 @@ void InstallModel::Sequence(std::mt19937_64& random, const fs::path& exe) {
             EXPECT_TRUE(matched) << name << ": no order of the two explains what is on disk: "
                                  << (mine ? "mine done, " : "mine refused, ")
                                  << (theirs ? "theirs done; " : "theirs refused; ") << "game "
-                                 << Seen(game_).bytes.size() << " bytes, kept "
-                                 << Seen(kept_).bytes.size() << " bytes";
+                                 << game.bytes.size() << " bytes, kept " << kept.bytes.size()
+                                 << " bytes";
             world.templateBytes = ReadBytes(templateFile());
 #endif
         } else {

@@ -13,9 +13,13 @@
 namespace tamarvell::test {
 
 std::string ReadBytes(const fs::path& path) {
-    // In blocks, not by the byte: the tests also run under valgrind.
+    // In blocks, not by the byte: the tests also run under valgrind; into room for the whole
+    // file, where its length can be told, since the model test reads MiBs after every step.
     std::ifstream in(path, std::ios::binary);
     std::string bytes;
+    std::error_code unknown;
+    if (const std::uintmax_t size = fs::file_size(path, unknown); !unknown)
+        bytes.reserve(static_cast<std::size_t>(size));
     char block[64 * 1024];
     while (in.read(block, sizeof block) || in.gcount() > 0)
         bytes.append(block, static_cast<std::size_t>(in.gcount()));

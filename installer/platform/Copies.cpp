@@ -6,6 +6,8 @@
 #include "TempFile.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace installer::platform {
@@ -35,10 +37,14 @@ void THasher::Add(const char* data, std::size_t count) {
     }
     std::uint64_t hash = hash_;
     for (; count - i >= 8; i += 8) {
-        // Little-endian on every system; the compiler makes it one load.
+        // Read as little-endian on every system: one load where that is the native order.
         std::uint64_t word = 0;
-        for (std::size_t b = 8; b-- > 0;)
-            word = word << 8 | bytes[i + b];
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&word, bytes + i, sizeof word);
+        } else {
+            for (std::size_t b = 8; b-- > 0;)
+                word = word << 8 | bytes[i + b];
+        }
         hash = Mixed(hash, word);
     }
     hash_ = hash;
