@@ -66,12 +66,13 @@ for preset in debug asan win32; do
         # services are up before CTest reads test lists from pipes they would inherit.
         wineserver -k >/dev/null 2>&1 || true
         wineserver -w
-        xvfb-run -a -s "-screen 0 1280x1024x24" \
+        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
             sh -c 'wineserver -p && wineboot >/dev/null 2>&1 && ctest --preset win32'
         continue
     fi
-    # One X server for the run: real windows (Qt on xcb, Wine) need a display.
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset"
+    # One X server for the run: real windows (Qt on xcb, Wine) need a display. Never reset:
+    # an X server resetting as its last client leaves drops the next one that connects.
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --preset "$preset"
 done
 echo "== tidy"
 bash tools/ci/tidy.sh

@@ -8,7 +8,7 @@ run_dir=$1 close_window=$2
 
 # Without a display, bring one up for this test only.
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
 fi
 
 scratch=$(mktemp -d)
