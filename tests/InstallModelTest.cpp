@@ -192,7 +192,7 @@ void InstallModel::Sequence(std::mt19937_64& random, const fs::path& exe) {
     kept_ = level_ / "mission.lvl.before-tamarvell";
     fs::remove_all(level_);
     fs::create_directories(level_);
-    fs::remove(root / "data" / "installed-and-kept.txt");
+    fs::remove(recordFile());
     history_.clear();
 
     TWorld world;

@@ -212,7 +212,7 @@ TEST_F(MissionInstallPosix, AKeptOriginalThroughALinkOrInAnotherCaseCountsWhatev
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(root / "data" / "installed-and-kept.txt");
+        fs::remove(recordFile());
         WriteBytes(gameFile(), oldGameBytes);
         WriteBytes(c.holder, c.bytes);
         if (c.holder != c.at)

@@ -128,24 +128,20 @@ TEST(InstallRecord, NotingPutsTheLatestFirstOnceAndForgetsOnlyTheOldestOfItsKind
 class InstallRecordFile : public TempFolder {};
 
 TEST_F(InstallRecordFile, IsWrittenWholeAndReadBackAndNoneIsEmpty) {
-    EXPECT_TRUE(
-        installer::ReadRecord((root / "data" / "installed-and-kept.txt").string()).entries.empty());
+    const std::string file = (root / "data" / "installed-and-kept.txt").string();
+    EXPECT_TRUE(installer::ReadRecord(file).entries.empty());
     EXPECT_TRUE(
         installer::ReadRecord((root / "none" / "installed-and-kept.txt").string()).entries.empty());
     TInstallRecord record;
     installer::Note(record, TRecordRole::Kept, "/g", {900'000, 42});
     fs::create_directories(root / "data");
-    installer::WriteRecord((root / "data" / "installed-and-kept.txt").string(), record);
-    EXPECT_EQ(installer::ReadRecord((root / "data" / "installed-and-kept.txt").string()).entries,
-              record.entries);
+    installer::WriteRecord(file, record);
+    EXPECT_EQ(installer::ReadRecord(file).entries, record.entries);
     EXPECT_EQ(Listing(root / "data"), std::vector<std::string>{"installed-and-kept.txt"});
     // A folder in its place is no record to go by: that is told.
-    fs::remove(root / "data" / "installed-and-kept.txt");
-    fs::create_directory(root / "data" / "installed-and-kept.txt");
-    EXPECT_NE(ErrorOf([&] {
-                  installer::ReadRecord((root / "data" / "installed-and-kept.txt").string());
-              }),
-              "");
+    fs::remove(file);
+    fs::create_directory(file);
+    EXPECT_NE(ErrorOf([&] { installer::ReadRecord(file); }), "");
 }
 
 } // namespace

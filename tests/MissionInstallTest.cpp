@@ -374,7 +374,7 @@ TEST_F(MissionInstall, WhatTamarvellDidNotKeepStopsBothBesideTheGamesOwnFile) {
     for (const auto& thing : things) {
         for (const auto& run : runs) {
             SCOPED_TRACE(std::string(thing.name) + ", " + run.name);
-            fs::remove(root / "data" / "installed-and-kept.txt");
+            fs::remove(recordFile());
             WriteBytes(defaultFile(), defaultBytes);
             ChooseTheGame();
             if (thing.known) {
@@ -428,7 +428,7 @@ TEST_F(MissionInstall, BesideItsOwnGameFileNothingAtTheKeptNameStops) {
     };
     for (const auto& thing : things) {
         SCOPED_TRACE(thing.name);
-        fs::remove(root / "data" / "installed-and-kept.txt");
+        fs::remove(recordFile());
         WithOldGameFile();
         ChooseTheGame();
         Make("coruscant");
@@ -515,8 +515,7 @@ TEST_F(MissionInstall, TheRecordStartsFromAKeptFileOfTheReleasesBeforeIt) {
     Make("kashyyyk");
     EXPECT_EQ(ReadBytes(keptFile()), keptBefore);
     EXPECT_EQ(Listing(levelDir()), (std::vector<std::string>{"mission.lvl", kKept}));
-    const installer::TInstallRecord record =
-        installer::ReadRecord((root / "data" / "installed-and-kept.txt").string());
+    const installer::TInstallRecord record = installer::ReadRecord(recordFile().string());
     const std::string game = installer::platform::GamePath(installer::GameMissionFile());
     EXPECT_TRUE(installer::Holds(record, installer::TRecordRole::Kept, game,
                                  installer::platform::SummaryOf(keptFile().string())));
@@ -528,7 +527,7 @@ TEST_F(MissionInstall, TheRecordStartsFromAKeptFileOfTheReleasesBeforeIt) {
     Make("coruscant");
     EXPECT_EQ(ReadBytes(keptFile()), updated);
     // Without the record, as before it: the kept file counts, and nothing more is kept.
-    fs::remove(root / "data" / "installed-and-kept.txt");
+    fs::remove(recordFile());
     WriteBytes(gameFile(), Filler(1'000, 26));
     Make("kashyyyk");
     EXPECT_EQ(ReadBytes(keptFile()), updated);
@@ -539,7 +538,7 @@ TEST_F(MissionInstall, TheRecordStartsFromAKeptFileOfTheReleasesBeforeIt) {
 TEST_F(MissionInstall, ARecordThatCannotBeWrittenStopsBeforeTheGameFileChanges) {
     for (bool make : {true, false}) {
         SCOPED_TRACE(make ? "Make" : "Restore");
-        fs::remove(root / "data" / "installed-and-kept.txt");
+        fs::remove(recordFile());
         fs::remove(keptFile());
         WithOldGameFile();
         ChooseTheGame();
@@ -618,7 +617,7 @@ TEST_F(MissionInstall, RestoreRefusesOnlyAnEmptyDefaultCopyBeforeAnythingChanges
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(root / "data" / "installed-and-kept.txt");
+        fs::remove(recordFile());
         WithOldGameFile();
         ChooseTheGame();
         if (c.asKept) {

@@ -37,6 +37,8 @@ class HomeAndGame : public TempFolder {
 
     fs::path templateFile() const { return root / "data" / "new" / "mission.lvl"; }
     fs::path defaultFile() const { return root / "data" / "old" / "mission.lvl"; }
+    // Tamarvell's record of what it installed and kept.
+    fs::path recordFile() const { return root / "data" / "installed-and-kept.txt"; }
     fs::path levelDir() const { return root / "game" / "data" / "_lvl_pc"; }
     fs::path gameFile() const { return levelDir() / "mission.lvl"; }
 
