@@ -1,5 +1,7 @@
 #include "IoError.h"
 
+#include <utility>
+
 namespace installer {
 
 std::string IoErrorText(int code) {
@@ -23,6 +25,13 @@ std::string IoErrorText(int code) {
     }
 }
 
-IoError::IoError(int code) : std::runtime_error(IoErrorText(code)), code_(code) {}
+void FileError::Concerns(TFileRole role, std::string path) {
+    if (role_ != TFileRole::Unknown)
+        return;
+    role_ = role;
+    path_ = std::move(path);
+}
+
+IoError::IoError(int code) : FileError(IoErrorText(code)), code_(code) {}
 
 } // namespace installer

@@ -1,5 +1,6 @@
 #include "Launch.h"
 
+#include "IoError.h"
 #include "LaunchCommand.h"
 #include "State.h"
 #include "finding/Finders.h"
@@ -23,7 +24,8 @@ void StartCopy(const TFoundCopy& copy, void* owner) {
 void Launch(const std::string& executable, void* owner) {
     if (!State().GameChosen)
         return;
-    StartCopy(CopyOf(executable, kSteamAnswerLimit), owner);
+    Concerning(TFileRole::Executable, executable,
+               [&] { StartCopy(CopyOf(executable, kSteamAnswerLimit), owner); });
 }
 
 } // namespace installer

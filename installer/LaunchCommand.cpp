@@ -28,7 +28,7 @@ std::string Lower(std::string text) {
 }
 
 [[noreturn]] void CannotStart(const std::string& file, const std::string& why) {
-    throw InstallError("Tamarvell could not start \"" + file + "\": " + why);
+    throw InstallError("Tamarvell could not start \"" + file + "\": " + why, TProblem::CannotStart);
 }
 
 // argv started in the executable's own folder.

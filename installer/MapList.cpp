@@ -1,6 +1,9 @@
 #include "MapList.h"
 
+#include "IoError.h"
+#include "State.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <array>
@@ -116,15 +119,26 @@ bool MapListReader::Read(std::string_view bytes) {
 }
 
 void LoadMapList(const MapEntrySink& add) {
-    platform::File file = platform::OpenExisting(kMapListFile, platform::Access::Read);
-    MapListReader reader(add);
-    std::array<char, 64 * 1024> buffer;
-    for (;;) {
-        const std::size_t count = platform::Read(file, buffer.data(), buffer.size());
-        if (count == 0 || !reader.Read(std::string_view(buffer.data(), count)))
-            break;
+    try {
+        platform::File file = platform::OpenExisting(kMapListFile, platform::Access::Read);
+        MapListReader reader(add);
+        std::array<char, 64 * 1024> buffer;
+        for (;;) {
+            const std::size_t count = platform::Read(file, buffer.data(), buffer.size());
+            if (count == 0 || !reader.Read(std::string_view(buffer.data(), count)))
+                break;
+        }
+        platform::Close(file);
+    } catch (FileError& error) {
+        // Named in full: the player may have started Tamarvell from anywhere.
+        std::string here;
+        try {
+            here = platform::CurrentDirectory() + "\\";
+        } catch (const std::exception&) {
+        }
+        ConcernsDataFile(error, TFileRole::MapList, here + kMapListFile, here + "data");
+        throw;
     }
-    platform::Close(file);
 }
 
 } // namespace installer

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace installer {
 
@@ -25,6 +26,15 @@ using platform::Summary;
 
 std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
+}
+
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, path.find_last_of("\\/"));
+}
+
+// Runs step on a file of the game's or the record; a failure names the file.
+template <class Step> decltype(auto) On(TFileRole role, const std::string& path, Step&& step) {
+    return Concerning(role, platform::ShownPath(path), std::forward<Step>(step));
 }
 
 // The game file and its kept original as they are, against the record.
@@ -63,8 +73,10 @@ TLook Look(const std::string& gameFile, const TInstallRecord& record) {
     // The kept original as spelled, else in whatever case it is there.
     const std::vector<std::string> spellings = platform::Spellings(gameFile + kKeptSuffix);
     look.keptPath = spellings.empty() ? gameFile + kKeptSuffix : spellings.front();
-    look.kept = platform::Inspect(look.keptPath);
-    const platform::Entry game = platform::Inspect(gameFile);
+    look.kept =
+        On(TFileRole::KeptFile, look.keptPath, [&] { return platform::Inspect(look.keptPath); });
+    const platform::Entry game =
+        On(TFileRole::GameFile, gameFile, [&] { return platform::Inspect(gameFile); });
     // A link to nothing is no mission file: nothing to keep.
     const bool hasGame = game.kind != Kind::None && game.kind != Kind::LinkToNothing;
     look.known = Knows(record, gameFile);
@@ -76,16 +88,21 @@ TLook Look(const std::string& gameFile, const TInstallRecord& record) {
         return look;
     }
     std::optional<Summary> gameSummary, keptSummary;
-    // The game's own file that Restore brought back from the kept original is the game's again.
-    look.gameOurs =
-        !hasGame ||
-        (InRecord(record, TRecordRole::Installed, gameFile, gameFile, game, gameSummary) &&
-         !InRecord(record, TRecordRole::Kept, gameFile, gameFile, game, gameSummary));
-    look.keptOurs =
-        InRecord(record, TRecordRole::Kept, gameFile, look.keptPath, look.kept, keptSummary);
+    On(TFileRole::GameFile, gameFile, [&] {
+        // The game's own file that Restore brought back from the kept original is the game's
+        // again.
+        look.gameOurs =
+            !hasGame ||
+            (InRecord(record, TRecordRole::Installed, gameFile, gameFile, game, gameSummary) &&
+             !InRecord(record, TRecordRole::Kept, gameFile, gameFile, game, gameSummary));
+    });
+    look.keptOurs = On(TFileRole::KeptFile, look.keptPath, [&] {
+        return InRecord(record, TRecordRole::Kept, gameFile, look.keptPath, look.kept, keptSummary);
+    });
     if (look.keptOurs && game.kind == Kind::File && game.size == look.kept.size) {
         if (!gameSummary)
-            gameSummary = platform::SummaryOf(gameFile);
+            gameSummary =
+                On(TFileRole::GameFile, gameFile, [&] { return platform::SummaryOf(gameFile); });
         look.keptIsGame = *gameSummary == *keptSummary;
     }
     return look;
@@ -109,6 +126,16 @@ TKeep KeepingFor(const TLook& look) {
                        Quoted(look.gameFile) + " before replacing it; move it away first");
 }
 
+TInstallRecord ReadRecordFile() {
+    const std::string recordFile = RecordFile();
+    return On(TFileRole::Record, recordFile, [&] { return ReadRecord(recordFile); });
+}
+
+void WriteRecordFile(const TInstallRecord& record) {
+    const std::string recordFile = RecordFile();
+    On(TFileRole::Record, recordFile, [&] { WriteRecord(recordFile, record); });
+}
+
 // The game file that Make and Restore replace, once the checks they share have passed, and how
 // it looks; nothing is changed by them.
 TLook ReplaceableGameFile() {
@@ -117,10 +144,14 @@ TLook ReplaceableGameFile() {
         throw InstallError(
             "Tamarvell's own folder is not known, so its data files cannot be found");
     const std::string gameFile = platform::GamePath(GameMissionFile());
-    platform::CheckReplaceable(gameFile);
+    // The folder first: a file chosen outside any game has none, and one that may not be written
+    // stops Make before its bar moves.
+    const std::string levelFolder = FolderOf(gameFile);
+    On(TFileRole::LevelFolder, levelFolder, [&] { platform::CheckFolderWritable(levelFolder); });
+    On(TFileRole::GameFile, gameFile, [&] { platform::CheckReplaceable(gameFile); });
     // The record and the files as one moment of another Tamarvell's work shows them.
     const platform::TFolderLock lock(State().HomeDir);
-    TLook look = Look(gameFile, ReadRecord(RecordFile()));
+    TLook look = Look(gameFile, ReadRecordFile());
     KeepingFor(look);
     return look;
 }
@@ -145,24 +176,28 @@ void Install(const std::string& gameFile,
              const std::function<TSource(const std::string& kept, bool keptOurs)>& open) {
     const platform::TFolderLock lock(State().HomeDir);
     const std::string recordFile = RecordFile();
-    platform::RemoveLeftovers(recordFile);
-    platform::RemoveLeftovers(gameFile);
-    TInstallRecord record = ReadRecord(recordFile);
+    On(TFileRole::Record, recordFile, [&] { platform::RemoveLeftovers(recordFile); });
+    On(TFileRole::GameFile, gameFile, [&] { platform::RemoveLeftovers(gameFile); });
+    TInstallRecord record = ReadRecordFile();
     // Looked at again: another Tamarvell, or the player, may have changed something since.
     TLook look = Look(gameFile, record);
-    platform::RemoveLeftovers(look.keptPath);
+    On(TFileRole::KeptFile, look.keptPath, [&] { platform::RemoveLeftovers(look.keptPath); });
     const auto noteKept = [&](const Summary& summary) {
         Note(record, TRecordRole::Kept, gameFile, summary);
-        WriteRecord(recordFile, record);
+        WriteRecordFile(record);
     };
     bool keptOurs = look.keptOurs;
     for (int looks = 1;; ++looks) {
         const TKeep keep = KeepingFor(look);
         if (keep == TKeep::Nothing)
             break;
-        if (keep == TKeep::Replace) {
+        const bool kept = On(TFileRole::KeptFile, look.keptPath, [&] {
+            if (keep == TKeep::New)
+                return platform::CopyUnlessPresent(gameFile, look.keptPath, noteKept);
             platform::ReplaceWithCopy(gameFile, look.keptPath, noteKept);
-        } else if (!platform::CopyUnlessPresent(gameFile, look.keptPath, noteKept)) {
+            return true;
+        });
+        if (!kept) {
             // Something came at the kept name meanwhile: looked at again.
             if (looks == 3)
                 throw InstallError("Something keeps coming at " + Quoted(look.keptPath) +
@@ -178,25 +213,40 @@ void Install(const std::string& gameFile,
     // A game from before the record: it starts with the kept original there and the game file
     // as Tamarvell's, so that a kill before the new file is in place leaves both as they count.
     if (!look.known && look.keptOurs) {
-        Note(record, TRecordRole::Kept, gameFile, platform::SummaryOf(look.keptPath));
-        if (platform::Inspect(gameFile).kind == Kind::File)
-            Note(record, TRecordRole::Installed, gameFile, platform::SummaryOf(gameFile));
+        Note(record, TRecordRole::Kept, gameFile, On(TFileRole::KeptFile, look.keptPath, [&] {
+                 return platform::SummaryOf(look.keptPath);
+             }));
+        On(TFileRole::GameFile, gameFile, [&] {
+            if (platform::Inspect(gameFile).kind == Kind::File)
+                Note(record, TRecordRole::Installed, gameFile, platform::SummaryOf(gameFile));
+        });
     }
     TSource source = open(look.keptPath, keptOurs);
-    platform::ReplaceWithCopy(source.file, gameFile, source.overlay, [&](const Summary& summary) {
-        Note(record, TRecordRole::Installed, gameFile, summary);
-        WriteRecord(recordFile, record);
+    On(TFileRole::GameFile, gameFile, [&] {
+        platform::ReplaceWithCopy(source.file, gameFile, source.overlay,
+                                  [&](const Summary& summary) {
+                                      Note(record, TRecordRole::Installed, gameFile, summary);
+                                      WriteRecordFile(record);
+                                  });
     });
 }
 
+// Runs step on one of Tamarvell's own files; a failure names it, or the missing data folder.
+template <class Step> decltype(auto) OnOwn(TFileRole role, const std::string& path, Step&& step) {
+    return OnDataFile(role, path, DataFolder(), std::forward<Step>(step));
+}
+
 void Patch(const std::string& templateFile, const TMissionRecord& record) {
-    platform::File file = platform::OpenExisting(templateFile, platform::Access::ReadWrite);
-    if (platform::FileSize(file) < MissionPatchOffset + TMissionRecord::kSize)
-        throw InstallError("The mission template \"" + templateFile +
-                           "\" is too short to hold a mission record");
-    platform::Seek(file, MissionPatchOffset);
-    platform::Write(file, record.bytes.data(), record.bytes.size());
-    platform::Close(file);
+    OnOwn(TFileRole::Template, templateFile, [&] {
+        platform::File file = platform::OpenExisting(templateFile, platform::Access::ReadWrite);
+        if (platform::FileSize(file) < MissionPatchOffset + TMissionRecord::kSize)
+            throw InstallError("The mission template " + Quoted(platform::ShownPath(templateFile)) +
+                                   " is too short to hold a mission record",
+                               TProblem::TooShort);
+        platform::Seek(file, MissionPatchOffset);
+        platform::Write(file, record.bytes.data(), record.bytes.size());
+        platform::Close(file);
+    });
 }
 
 } // namespace
@@ -218,7 +268,9 @@ void Make(const std::optional<std::string>& selectedEntry, ProgressBar& bar) {
     platform::PausePoint();
     // The template as it is now, with this Make's record: another Make may have patched it
     // since.
-    platform::File source = platform::OpenExisting(templateFile, platform::Access::Read);
+    platform::File source = OnOwn(TFileRole::Template, templateFile, [&] {
+        return platform::OpenExisting(templateFile, platform::Access::Read);
+    });
     const std::string_view recordBytes(reinterpret_cast<const char*>(record->bytes.data()),
                                        record->bytes.size());
     Install(gameFile, [&](const std::string&, bool) {
@@ -234,22 +286,32 @@ void Restore(ProgressBar& bar) {
     // The default copy; only where there is none, the game's kept original.
     const std::string defaultFile = DefaultMissionFile();
     std::optional<platform::File> from;
-    if (platform::Exists(defaultFile)) {
-        from = platform::OpenExisting(defaultFile, platform::Access::Read);
-        if (platform::FileSize(*from) == 0)
-            throw InstallError("The default mission file " + Quoted(defaultFile) +
-                               " is empty, so there is nothing to restore; put the game's "
-                               "default mission file there");
-    } else if (!look.keptOurs) {
-        // Neither: told as the missing default copy.
-        platform::OpenExisting(defaultFile, platform::Access::Read);
-    }
+    OnOwn(TFileRole::DefaultCopy, defaultFile, [&] {
+        if (platform::Exists(defaultFile)) {
+            from = platform::OpenExisting(defaultFile, platform::Access::Read);
+            if (platform::FileSize(*from) == 0)
+                throw InstallError("The default mission file " +
+                                       Quoted(platform::ShownPath(defaultFile)) +
+                                       " is empty, so there is nothing to restore",
+                                   TProblem::Empty);
+        } else if (!look.keptOurs) {
+            // Neither: told as the missing default copy.
+            platform::OpenExisting(defaultFile, platform::Access::Read);
+        }
+    });
     bar.SetPosition(50);
     Install(look.gameFile, [&](const std::string& kept, bool keptOurs) {
         if (from)
             return TSource{std::move(*from), {}};
+        if (keptOurs) {
+            return TSource{On(TFileRole::KeptFile, kept,
+                              [&] { return platform::OpenExisting(kept, platform::Access::Read); }),
+                           {}};
+        }
         return TSource{
-            platform::OpenExisting(keptOurs ? kept : defaultFile, platform::Access::Read), {}};
+            OnOwn(TFileRole::DefaultCopy, defaultFile,
+                  [&] { return platform::OpenExisting(defaultFile, platform::Access::Read); }),
+            {}};
     });
     ShowDone(bar);
 }

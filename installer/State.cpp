@@ -2,6 +2,7 @@
 
 #include "IoError.h"
 #include "MissionInstall.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 #include <utility>
@@ -54,6 +55,37 @@ std::string DefaultMissionFile() {
 }
 std::string RecordFile() {
     return State().HomeDir + "\\data\\installed-and-kept.txt";
+}
+std::string DataFolder() {
+    return State().HomeDir + "\\data";
+}
+
+TDataFolders ShownDataFolders() noexcept {
+    try {
+        const std::string home =
+            State().HomeDir.empty() ? platform::CurrentDirectory() : State().HomeDir;
+        return {platform::ShownPath(home + "\\data"), platform::ShownPath(home + "\\data\\new"),
+                platform::ShownPath(home + "\\data\\old")};
+    } catch (const std::exception&) {
+        // Named as the seed names them, relative to Tamarvell's folder.
+        return {platform::ShownPath("data"), platform::ShownPath("data\\new"),
+                platform::ShownPath("data\\old")};
+    }
+}
+
+void ConcernsDataFile(FileError& error, TFileRole role, const std::string& path,
+                      const std::string& dataFolder) {
+    const auto* io = dynamic_cast<const IoError*>(&error);
+    if (io && (io->code() == 2 || io->code() == 3) && error.role() == TFileRole::Unknown) {
+        bool folderThere = true;
+        try {
+            folderThere = platform::Exists(dataFolder);
+        } catch (const std::exception&) {
+        }
+        if (!folderThere)
+            return error.Concerns(TFileRole::DataFolder, platform::ShownPath(dataFolder));
+    }
+    error.Concerns(role, platform::ShownPath(path));
 }
 
 } // namespace installer

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IoError.h"
+
 #include <string>
 #include <string_view>
 
@@ -35,5 +37,35 @@ std::string TemplateFile();
 std::string DefaultMissionFile();
 // Tamarvell's record of what it installed into games and kept of theirs, in its own folder.
 std::string RecordFile();
+// The folder that holds those files and the map list.
+std::string DataFolder();
+
+// Tamarvell's data folder and the folders of its template and default copy, as the system
+// spells them, for the words of a failure: below HomeDir, or before the activation reset below
+// the current directory, from which the map list is read.
+struct TDataFolders {
+    std::string data;
+    std::string templates;
+    std::string defaults;
+};
+TDataFolders ShownDataFolders() noexcept;
+
+// Names error's file: path, one of Tamarvell's files in dataFolder, whose is role; where it is
+// missing because the data folder is, the data folder. Installer paths, shown as the system
+// spells them.
+void ConcernsDataFile(FileError& error, TFileRole role, const std::string& path,
+                      const std::string& dataFolder);
+
+// Runs step on one of Tamarvell's files, as ConcernsDataFile names it on a failure.
+template <class Step>
+decltype(auto) OnDataFile(TFileRole role, const std::string& path, const std::string& dataFolder,
+                          Step&& step) {
+    try {
+        return step();
+    } catch (FileError& error) {
+        ConcernsDataFile(error, role, path, dataFolder);
+        throw;
+    }
+}
 
 } // namespace installer

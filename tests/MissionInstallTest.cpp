@@ -211,7 +211,8 @@ TEST_F(MissionInstall, AShortTemplateIsNamedAndNotWritten) {
     ChooseTheGame();
     const std::string error = ErrorOf([&] { Make("kas"); });
     EXPECT_NE(error.find("too short"), std::string::npos) << error;
-    EXPECT_NE(error.find(installer::TemplateFile()), std::string::npos) << error;
+    // Named as the system spells it, not as the installer builds it.
+    EXPECT_NE(error.find("\"" + templateFile().string() + "\""), std::string::npos) << error;
     EXPECT_EQ(ReadBytes(templateFile()), shortTemplate);
     ExpectGameUntouched(oldGameBytes);
 }
@@ -629,9 +630,8 @@ TEST_F(MissionInstall, RestoreRefusesOnlyAnEmptyDefaultCopyBeforeAnythingChanges
         bar.positions.clear();
         const std::string error = ErrorOf([&] { Restore(); });
         if (c.refused) {
-            EXPECT_EQ(error, "The default mission file " + Quoted(installer::DefaultMissionFile()) +
-                                 " is empty, so there is nothing to restore; put the game's "
-                                 "default mission file there");
+            EXPECT_EQ(error, "The default mission file " + Quoted(defaultFile().string()) +
+                                 " is empty, so there is nothing to restore");
             EXPECT_TRUE(bar.positions.empty());
             EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes);
         } else {

@@ -4,6 +4,13 @@
 #include "installer/State.h"
 #include "installer/platform/Faults.h"
 
+#ifndef _WIN32
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
 namespace tamarvell::test {
 
 void TempFolder::SetUp() {
@@ -37,5 +44,33 @@ void HomeAndGame::ChooseTheGame() {
     installer::ActivationReset();
     installer::ChooseGame((root / "game" / "BattlefrontII.exe").string());
 }
+
+#ifndef _WIN32
+ReadOnlyFolder::ReadOnlyFolder(const fs::path& folder) : folder_(folder) {
+    if (::geteuid() != 0) {
+        perms_ = fs::status(folder).permissions();
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        return;
+    }
+    // Permission bits do not stop root; a read-only file system does.
+    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        ADD_FAILURE() << "cannot bind " << folder << ": " << std::strerror(errno);
+        return;
+    }
+    mounted_ = true;
+    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        ADD_FAILURE() << "cannot make " << folder << " read-only: " << std::strerror(errno);
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    if (mounted_) {
+        if (::umount2(folder_.c_str(), MNT_DETACH) != 0)
+            ADD_FAILURE() << "cannot unmount " << folder_ << ": " << std::strerror(errno);
+    } else if (perms_ != fs::perms{}) {
+        fs::permissions(folder_, perms_);
+    }
+}
+
+#endif
 
 } // namespace tamarvell::test

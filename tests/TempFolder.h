@@ -47,4 +47,21 @@ class HomeAndGame : public TempFolder {
     std::string oldGameBytes;
 };
 
+#ifndef _WIN32
+// A folder that may not be written while this lives, also by root: as root a read-only mount of
+// itself, otherwise without write permission. A folder that cannot be made so fails the test.
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(const fs::path& folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+  private:
+    fs::path folder_;
+    bool mounted_ = false;
+    fs::perms perms_{};
+};
+#endif
+
 } // namespace tamarvell::test

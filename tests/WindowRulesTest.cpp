@@ -56,11 +56,13 @@ TEST(WindowRules, RunHandlerShowsWhatEveryThrowSaysOnceAndNothingWithoutOne) {
         std::vector<std::string> shown;
     } cases[] = {
         {"no throw", [] {}, {}},
-        {"an error's text", [] { throw std::runtime_error("Disk full"); }, {"Disk full"}},
+        {"an error's text", [] { throw std::runtime_error("Disk full"); }, {"Disk full."}},
         {"an empty text", [] { throw std::runtime_error(""); }, {""}},
-        {"the library's", [] { throw std::bad_alloc(); }, {std::bad_alloc().what()}},
-        {"no std::exception", [] { throw 42; }, {"Unknown error"}},
-        {"a text that is no exception", [] { throw "Disk full"; }, {"Unknown error"}},
+        {"the library's",
+         [] { throw std::bad_alloc(); },
+         {std::string(std::bad_alloc().what()) + "."}},
+        {"no std::exception", [] { throw 42; }, {"Unknown error."}},
+        {"a text that is no exception", [] { throw "Disk full"; }, {"Unknown error."}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> shown;

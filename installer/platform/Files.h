@@ -70,6 +70,10 @@ std::string Described(const Entry& entry);
 // IoError(5).
 void CheckReplaceable(const std::string& path);
 
+// Throws IoError(3) when folder is missing or no folder, and the system's code (access denied,
+// a write-protected disk) when no file may be made in it; changes nothing.
+void CheckFolderWritable(const std::string& folder);
+
 // Makes a write beyond the process's file size limit fail (as a full disk) instead of killing
 // the process. Nothing to do on Windows.
 void IgnoreFileSizeSignal();

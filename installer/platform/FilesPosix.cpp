@@ -15,6 +15,7 @@ namespace installer::platform {
 using posix::CodeFor;
 using posix::Fail;
 using posix::Fd;
+using posix::IsFolder;
 using posix::Native;
 using posix::ParentOf;
 using posix::WriteAll;
@@ -42,7 +43,8 @@ File OpenExisting(const std::string& path, Access access) {
                            : S_ISFIFO(info.st_mode) ? "a named pipe"
                            : S_ISSOCK(info.st_mode) ? "a socket"
                                                     : "a device";
-        throw InstallError("\"" + native + "\" is " + kind + ", not a regular file");
+        throw InstallError("\"" + native + "\" is " + kind + ", not a regular file",
+                           TProblem::NotAFile);
     }
     const int status = ::fcntl(Fd(file), F_GETFL);
     if (status < 0 || ::fcntl(Fd(file), F_SETFL, status & ~O_NONBLOCK) != 0)
@@ -103,6 +105,15 @@ void CheckReplaceable(const std::string& path) {
     }
     // Replacing a file on POSIX takes write permission on its folder, not on the file.
     if (::access(ParentOf(native).c_str(), W_OK) != 0)
+        Fail(native);
+}
+
+void CheckFolderWritable(const std::string& folder) {
+    const std::string native = Native(folder);
+    // A missing folder is a missing folder on the way to its files, as Windows tells it.
+    if (!IsFolder(native))
+        throw IoError(3);
+    if (::access(native.c_str(), W_OK) != 0)
         Fail(native);
 }
 

@@ -31,7 +31,8 @@ File OpenExisting(const std::string& path, Access access) {
     const DWORD type = ::GetFileType(handle);
     if (type != FILE_TYPE_DISK) {
         const char* kind = type == FILE_TYPE_PIPE ? "a pipe" : "a device";
-        throw InstallError("\"" + path + "\" is " + kind + ", not a regular file");
+        throw InstallError("\"" + path + "\" is " + kind + ", not a regular file",
+                           TProblem::NotAFile);
     }
     TAMARVELL_FAULT_NAME(file.handle(), path);
     return file;
@@ -95,6 +96,35 @@ void CheckReplaceable(const std::string& path) {
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE || !::CloseHandle(probe))
         Fail();
+}
+
+void CheckFolderWritable(const std::string& folder) {
+    const DWORD attributes = ::GetFileAttributesW(Wide(folder).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            throw IoError(ERROR_PATH_NOT_FOUND);
+        throw IoError(static_cast<int>(error));
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw IoError(ERROR_PATH_NOT_FOUND);
+    // Windows tells whether a file may be made in a folder only by making one: this one goes
+    // when its handle closes, also when the process is killed.
+    const std::string stem =
+        folder + "\\tamarvell-probe-" + std::to_string(::GetCurrentProcessId()) + "-";
+    for (int attempt = 0;; ++attempt) {
+        const HANDLE probe = ::CreateFileW(
+            Wide(stem + std::to_string(attempt)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (probe != INVALID_HANDLE_VALUE) {
+            if (!::CloseHandle(probe))
+                Fail();
+            return;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS || attempt == 100)
+            throw IoError(static_cast<int>(error));
+    }
 }
 
 bool Exists(const std::string& path) {

@@ -32,7 +32,7 @@ struct ChildFailure {
 };
 
 [[noreturn]] void CannotStart(const std::string& file, const std::string& why) {
-    throw InstallError("Tamarvell could not start \"" + file + "\": " + why);
+    throw InstallError("Tamarvell could not start \"" + file + "\": " + why, TProblem::CannotStart);
 }
 
 bool IsRunnable(const std::string& path) {

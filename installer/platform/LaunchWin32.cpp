@@ -89,7 +89,8 @@ void Spawn(const TLaunchCommand& command, const std::string& file, void* owner) 
             why = std::string(": ") + failure.text;
     }
     throw InstallError("Tamarvell could not start \"" + file + "\"" + why + " (error " +
-                       std::to_string(code) + ")");
+                           std::to_string(code) + ")",
+                       TProblem::CannotStart);
 }
 
 } // namespace installer::platform

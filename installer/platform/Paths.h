@@ -25,6 +25,9 @@ bool IsUsablePath(std::string_view path);
 // its folder that matches it without regard to case (none or several: spelled as given).
 std::string GamePath(const std::string& path);
 
+// path as the system spells it, for a message: on POSIX with "/" separators.
+std::string ShownPath(const std::string& path);
+
 // Whether path is absolute as the system spells it: on POSIX from "/", on Windows from a drive
 // ("C:\") or a share ("\\server\").
 bool IsAbsolutePath(std::string_view path);

@@ -30,6 +30,10 @@ std::string CurrentDirectory() {
     return buffer.data();
 }
 
+std::string ShownPath(const std::string& path) {
+    return posix::Native(path);
+}
+
 bool IsUsablePath(std::string_view path) {
     return path.find('\\') == std::string_view::npos;
 }

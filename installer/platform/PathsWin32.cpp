@@ -20,6 +20,10 @@ std::string GamePath(const std::string& path) {
     return path;
 }
 
+std::string ShownPath(const std::string& path) {
+    return path;
+}
+
 bool IsAbsolutePath(std::string_view path) {
     const auto separator = [](char c) { return c == '\\' || c == '/'; };
     if (path.size() >= 3 && path[1] == ':' && separator(path[2]))

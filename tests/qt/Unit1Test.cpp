@@ -76,6 +76,14 @@ struct RemovedPath {
     QString text;
 };
 
+// An error box's message: the error's own line, then whose file it is and what to do.
+QString Box(const std::string& own, const std::string& whose, const std::string& todo) {
+    return QString::fromStdString(own + "\n\n" + whose + "\n" + todo);
+}
+std::string Quoted(const fs::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
 struct ShownBox {
     QWidget* owner;
     bool windowVisible;
@@ -815,9 +823,15 @@ TEST_F(Unit1, TheFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
 }
 
 TEST_F(Unit1, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
+    const std::string whose =
+        "Tamarvell's mission template is missing: " + Quoted(templateFile()) + ".";
+    const std::string todo = "Put the mission template that came with your map pack in " +
+                             Quoted(root / "data" / "new") + ", and its default mission file in " +
+                             Quoted(root / "data" / "old") + ".";
     const RemovedPath cases[] = {
-        {"missing template", templateFile(), "File not found."},
-        {"missing template folder", templateFile().parent_path(), "Invalid filename."},
+        {"missing template", templateFile(), Box("File not found.", whose, todo)},
+        {"missing template folder", templateFile().parent_path(),
+         Box("Invalid filename.", whose, todo)},
     };
     Open();
     Browse(game());
@@ -846,10 +860,104 @@ TEST_F(Unit1, MakeWithoutItsTemplateShowsTheErrorAndCarriesOn) {
     }
 }
 
+// A player's first minutes: each box names the file, whose it is and what to do, and a refused
+// Make or Restore leaves its bar where the refusal found it.
+TEST_F(Unit1, EveryFirstRunBoxSaysWhichFileWhoseItIsAndWhatToDo) {
+    const fs::path notes = root / "Documents" / "notes.txt";
+    WriteBytes(notes, "not a game");
+    const std::string putTemplate =
+        "Put the mission template that came with your map pack in " + Quoted(root / "data" / "new");
+    std::optional<tamarvell::test::ReadOnlyFolder> readOnly;
+    const struct {
+        const char* label;
+        std::function<void()> arrange;
+        const char* button; // B1 Make, Button2 Restore
+        QString text;
+        int bar; // where the button's bar was left
+    } cases[] = {
+        {"Restore with no default copy and nothing kept", [&] { fs::remove(defaultFile()); },
+         "Button2",
+         Box("File not found.",
+             "Tamarvell's default mission file is missing: " + Quoted(defaultFile()) + ".",
+             "Put the default mission file that came with your map pack in " +
+                 Quoted(root / "data" / "old") + "."),
+         0},
+        {"Make with no data folder", [&] { fs::remove_all(root / "data"); }, "B1",
+         Box("Invalid filename.",
+             "Tamarvell's data folder is missing: " + Quoted(root / "data") + ".",
+             "Put the data folder that came with Tamarvell back there."),
+         50},
+        {"a template too short for the record",
+         [&] { WriteBytes(templateFile(), tamarvell::test::Filler(5000, 1)); }, "B1",
+         QString::fromStdString("The mission template " + Quoted(templateFile()) +
+                                " is too short to hold a mission record.\n\n" + putTemplate + "."),
+         50},
+        {"Make in a game folder that cannot be written", [&] { readOnly.emplace(levelDir()); },
+         "B1",
+         Box("File access denied.",
+             "The game's level folder cannot be written: " + Quoted(levelDir()) + ".",
+             "Close the game, and make the folder writable for you."),
+         0},
+        {"Restore in a game folder that cannot be written", [&] { readOnly.emplace(levelDir()); },
+         "Button2",
+         Box("File access denied.",
+             "The game's level folder cannot be written: " + Quoted(levelDir()) + ".",
+             "Close the game, and make the folder writable for you."),
+         0},
+        {"a read-only game file", [&] { fs::permissions(gameFile(), fs::perms::owner_read); }, "B1",
+         Box("File access denied.",
+             "The game's mission file cannot be written: " + Quoted(gameFile()) + ".",
+             "Close the game, and make the file and its folder writable for you."),
+         0},
+        {"a file chosen outside any game", [&] { Browse(notes); }, "B1",
+         Box("Invalid filename.",
+             "The chosen file is not in the game's folder: there is no " +
+                 Quoted(notes.parent_path() / "data" / "_lvl_pc") + ".",
+             "Choose the game's BattlefrontII.exe with Browse."),
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Each case from a whole home and game, as a new player has them.
+        form.reset();
+        readOnly.reset();
+        fs::remove_all(root / "data");
+        fs::remove_all(levelDir());
+        WriteBytes(root / "data" / "list.bft", "kas#cor#");
+        WriteBytes(templateFile(), templateBytes);
+        WriteBytes(defaultFile(), defaultBytes);
+        WriteBytes(gameFile(), oldGameBytes);
+        boxes.clear();
+        Open();
+        Browse(game());
+        c.arrange();
+        const std::string barName = std::string(c.button) == "B1" ? "PB" : "PB1";
+        auto* bar = Control<QProgressBar>(barName.c_str());
+        QTest::mouseClick(Control<QPushButton>(c.button), Qt::LeftButton);
+
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].content.text, c.text);
+        EXPECT_EQ(boxes[0].content.caption, kTitle);
+        EXPECT_EQ(bar->value(), c.bar);
+        readOnly.reset();
+        if (fs::exists(gameFile())) {
+            fs::permissions(gameFile(), fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(ReadBytes(gameFile()), oldGameBytes) << "the game's file changed";
+        }
+    }
+}
+
 TEST_F(Unit1, MissingMapListIsShownBeforeTheWindowWhichStillOpens) {
     const RemovedPath cases[] = {
-        {"missing list", root / "data" / "list.bft", "File not found."},
-        {"missing data folder", root / "data", "Invalid filename."},
+        {"missing list", root / "data" / "list.bft",
+         Box("File not found.",
+             "Tamarvell's map list is missing: " + Quoted(root / "data" / "list.bft") + ".",
+             "Put the map list that came with Tamarvell (list.bft) back in " +
+                 Quoted(root / "data") + ".")},
+        {"missing data folder", root / "data",
+         Box("Invalid filename.",
+             "Tamarvell's data folder is missing: " + Quoted(root / "data") + ".",
+             "Put the data folder that came with Tamarvell back there.")},
     };
     for (const RemovedPath& c : cases) {
         SCOPED_TRACE(c.label);
@@ -877,7 +985,13 @@ TEST_F(Unit1, AMapListThatIsAFifoIsNamedAndTheWindowStillOpens) {
     Open();
 
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].content.text, "\"data/list.bft\" is a named pipe, not a regular file.");
+    EXPECT_EQ(
+        boxes[0].content.text,
+        Box("\"data/list.bft\" is a named pipe, not a regular file.",
+            "That is where Tamarvell's map list goes: " + Quoted(root / "data" / "list.bft") + ".",
+            "Move it away, and put the map list that came with Tamarvell (list.bft) back "
+            "in " +
+                Quoted(root / "data") + "."));
     EXPECT_FALSE(boxes[0].windowVisible) << "the box came after the window";
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(Control<QComboBox>("C1")->count(), 0);
@@ -894,7 +1008,12 @@ TEST_F(Unit1, ListFailingPartWayKeepsTheEntriesBeforeTheFailure) {
     Open();
 
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].content.text, "File access denied.");
+    EXPECT_EQ(
+        boxes[0].content.text,
+        Box("File access denied.",
+            "Tamarvell's map list cannot be read: " + Quoted(root / "data" / "list.bft") + ".",
+            "Make the folder " + Quoted(root / "data") +
+                " and the files in it readable and writable for you."));
     EXPECT_EQ(Control<QComboBox>("C1")->count(), 64 * 1024 / 4);
     EXPECT_EQ(Control<QComboBox>("C1")->currentIndex(), -1);
 }
@@ -928,7 +1047,8 @@ TEST_F(Unit1, LaunchThatCannotStartShowsTheErrorBox) {
     EXPECT_EQ(boxes[0].content.text,
               QString::fromStdString("Tamarvell could not start \"" + game().string() +
                                      "\": it is neither a Windows program nor one this system "
-                                     "can run."));
+                                     "can run.\n\nChoose the game's BattlefrontII.exe with "
+                                     "Browse, or repair the game."));
     EXPECT_EQ(boxes[0].content.icon, QMessageBox::Critical);
 }
 

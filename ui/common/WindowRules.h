@@ -2,6 +2,7 @@
 
 // The main window's rules that need no toolkit, shared by the Qt and the Win32 front end.
 
+#include "ErrorAdvice.h"
 #include "installer/finding/FoundCopy.h"
 
 #include <chrono>
@@ -19,27 +20,28 @@ namespace ui {
 // The error box's text for an error that carries none of its own.
 inline constexpr char kUnknownError[] = "Unknown error";
 
-// Runs one of the window's handlers. Whatever it throws ends it and goes to show: the text of
-// any std::exception (the installer's errors, std::filesystem_error, std::bad_alloc), else
+// The error box's message: the error's text with a period, unless it is empty or its last
+// character is not above the period itself (so none after a space, "!", ")" or a quote).
+std::string ErrorBoxText(std::string_view errorText);
+
+// Runs one of the window's handlers. Whatever it throws ends it and goes to show as the error
+// box's message: for any std::exception (the installer's errors, std::filesystem_error,
+// std::bad_alloc) its text and, where it names a file, whose it is and what to do; else
 // kUnknownError. No handler catches anything itself; outside the handlers only the Windows
 // start-up catches, for a window that cannot be made.
 template <class Handler, class Show> void RunHandler(Handler&& handler, Show&& show) {
     try {
         handler();
     } catch (const std::exception& error) {
-        show(std::string(error.what()));
+        show(ErrorBoxMessage(error, installer::ShownDataFolders()));
     } catch (...) {
-        show(std::string(kUnknownError));
+        show(ErrorBoxText(kUnknownError));
     }
 }
 
 // The error box's caption: the executable's file name without folder, cut at its first dot,
 // its first character kept and the rest in lower case ("C:\x\TAMARVELL.EXE" gives "Tamarvell").
 std::string ApplicationTitle(std::string_view executablePath);
-
-// The error box's message: the error's text with a period, unless it is empty or its last
-// character is not above the period itself (so none after a space, "!", ")" or a quote).
-std::string ErrorBoxText(std::string_view errorText);
 
 // The map drop-down's entries as the window shows them, in list order: a vector of them, or a
 // store that gives the text at a position (a list of millions need not be a vector of strings).

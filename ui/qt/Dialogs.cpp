@@ -101,6 +101,8 @@ void ShowErrorBox(QWidget* owner, const ErrorBoxContent& content) {
     if (ErrorBoxSeam())
         return ErrorBoxSeam()(owner, content);
     QMessageBox box(content.icon, content.caption, content.text, QMessageBox::Ok, owner);
+    // The message names paths, which are not Qt's markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -276,7 +276,7 @@ void TForm1::ShowError(const std::string& what) {
     const QString title = QString::fromStdString(ui::ApplicationTitle(
         QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
     ui::qt::ShowErrorBox(isVisible() ? this : nullptr,
-                         {title, FromBytes(ui::ErrorBoxText(what)), QMessageBox::Critical});
+                         {title, FromBytes(what), QMessageBox::Critical});
 }
 
 // Making the window

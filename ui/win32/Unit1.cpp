@@ -340,8 +340,8 @@ template <typename Handler> void TForm1::Dispatch(Handler&& handler) {
 void TForm1::ShowError(const std::string& what) {
     std::wstring module(32768, L'\0');
     module.resize(::GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size())));
-    ui::win32::ShowErrorBox(handle_, {ui::ApplicationTitle(Utf8Shown(module)),
-                                      ui::ErrorBoxText(what), MB_ICONERROR | MB_OK});
+    ui::win32::ShowErrorBox(handle_,
+                            {ui::ApplicationTitle(Utf8Shown(module)), what, MB_ICONERROR | MB_OK});
 }
 
 // Making the window
