@@ -38,10 +38,16 @@ void MakeFolders(const std::string& path) {
     MakeFolder(path);
 }
 
-std::string ReadWhole(const std::string& path) {
+// One of the package's files that each player's folder gets a copy of.
+struct SharedFile {
+    const char* path; // inside the data folders
+    const char* what; // as the player is told of it
+};
+
+std::string ReadWhole(const std::string& path, const SharedFile& file) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        Fail("Cannot read the map list", path, errno);
+        Fail(std::string("Cannot read ") + file.what, path, errno);
     std::string bytes;
     char buffer[4096];
     for (;;) {
@@ -51,7 +57,7 @@ std::string ReadWhole(const std::string& path) {
         if (got < 0) {
             const int error = errno;
             ::close(fd);
-            Fail("Cannot read the map list", path, error);
+            Fail(std::string("Cannot read ") + file.what, path, error);
         }
         if (got == 0)
             break;
@@ -61,13 +67,24 @@ std::string ReadWhole(const std::string& path) {
     return bytes;
 }
 
+// A copy's failure also says what to do about the folder it goes in: the player can act on
+// that.
+[[noreturn]] void FailWrite(const SharedFile& file, const std::string& target, int error) {
+    const std::string folder = target.substr(0, target.rfind('/'));
+    const std::string remedy = error == ENOSPC || error == EDQUOT
+                                   ? "Free some space on the disk of " + folder
+                                   : "Make " + folder + " a folder you may write to";
+    throw LaunchError(std::string("Cannot write ") + file.what + " " + target + ": " +
+                      std::strerror(error) + ". " + remedy + ", then start Tamarvell again.");
+}
+
 // Writes bytes to target unless target exists: a complete temporary file beside it is linked
 // into place, and a link never replaces a file, even one that appeared meanwhile.
-void CopyIfAbsent(const std::string& bytes, const std::string& target) {
+void CopyIfAbsent(const std::string& bytes, const std::string& target, const SharedFile& file) {
     std::string temporary = target + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        Fail("Cannot write the map list", target, errno);
+        FailWrite(file, target, errno);
     std::size_t done = 0;
     int error = 0;
     while (done < bytes.size() && error == 0) {
@@ -87,7 +104,19 @@ void CopyIfAbsent(const std::string& bytes, const std::string& target) {
         error = errno;
     ::unlink(temporary.c_str());
     if (error != 0)
-        Fail("Cannot write the map list", target, error);
+        FailWrite(file, target, error);
+}
+
+// Anything at the player's path, even a link to nothing, is the player's and stays.
+void CopyUnlessThere(const std::string& sharedData, const std::string& data,
+                     const SharedFile& file) {
+    const std::string target = data + "/" + file.path;
+    struct stat status = {};
+    if (::lstat(target.c_str(), &status) == 0)
+        return;
+    if (errno != ENOENT)
+        Fail(std::string("Cannot look for ") + file.what, target, errno);
+    CopyIfAbsent(ReadWhole(sharedData + "/" + file.path, file), target, file);
 }
 
 } // namespace
@@ -102,17 +131,17 @@ std::string PlayerFolder(const char* xdgDataHome, const char* home) {
                       " and XDG_DATA_HOME names no absolute folder.");
 }
 
-void PreparePlayerFolder(const std::string& folder, const std::string& sharedList) {
+void PreparePlayerFolder(const std::string& folder, const std::string& sharedData) {
     MakeFolders(folder);
     for (const char* inside : {"/data", "/data/new", "/data/old"})
         MakeFolder(folder + inside);
-    const std::string list = folder + "/data/list.bft";
-    struct stat status = {};
-    if (::lstat(list.c_str(), &status) == 0)
-        return;
-    if (errno != ENOENT)
-        Fail("Cannot look for the map list", list, errno);
-    CopyIfAbsent(ReadWhole(sharedList), list);
+    static constexpr SharedFile kFiles[] = {
+        {"list.bft", "the map list"},
+        {"new/" TAMARVELL_NOTE, "the note"},
+        {"old/" TAMARVELL_NOTE, "the note"},
+    };
+    for (const SharedFile& file : kFiles)
+        CopyUnlessThere(sharedData, folder + "/data", file);
 }
 
 void StartProgram(const std::string& folder, const std::string& program, char** argv) {

@@ -20,9 +20,11 @@ class LaunchError : public std::runtime_error {
 std::string PlayerFolder(const char* xdgDataHome, const char* home);
 
 // Creates folder (and the folders above it) with data/new/ and data/old/ inside, and copies
-// sharedList to data/list.bft only where the player has no data/list.bft: nothing the player
-// has is ever replaced. Throws LaunchError naming the path that failed.
-void PreparePlayerFolder(const std::string& folder, const std::string& sharedList);
+// from sharedData (the package's data folder) its list.bft, and the note TAMARVELL_NOTE that
+// says what goes in new/ and in old/, each only where the player has nothing of that name: a
+// folder of an older release gets the notes, and nothing the player has is ever replaced.
+// Throws LaunchError naming the path that failed.
+void PreparePlayerFolder(const std::string& folder, const std::string& sharedData);
 
 // Makes folder the working directory and replaces this process with program, passing argv on
 // with program as its first element. Returns only by throwing LaunchError.

@@ -8,6 +8,7 @@ source "$(dirname "$0")/lib.sh"
 
 echo "== the .deb"
 [ -f "$deb" ] || fail "no $deb: run bash tools/release.sh first"
+bash tools/ci/deb-contents.sh "$deb"
 if dpkg-query -W -f='${Status}' tamarvell 2>/dev/null | grep -q installed; then
     fail "tamarvell is installed already; this test installs and purges it, so remove it first"
 fi
@@ -56,7 +57,36 @@ folder=$home/.local/share/tamarvell
 cmp "$folder/data/list.bft" /usr/share/tamarvell/data/list.bft || fail "the player's list"
 [ -d "$folder/data/new" ] && [ -d "$folder/data/old" ] || fail "the player's data folders"
 [ "$(stat -c %u "$folder/data/list.bft")" = 65534 ] || fail "the player's list is not the player's"
-pass "tamarvell as an unprivileged player with an empty home: window, and $folder with the list"
+note=what-goes-here.txt
+for sub in new old; do
+    cmp "$folder/data/$sub/$note" "/usr/share/tamarvell/data/$sub/$note" ||
+        fail "the player's data/$sub/$note"
+    [ "$(stat -c %u "$folder/data/$sub/$note")" = 65534 ] ||
+        fail "the player's data/$sub/$note is not the player's"
+done
+pass "tamarvell as an unprivileged player with an empty home: window, and $folder with the list" \
+    "and the notes"
+stop "$player_pid"
+# Its window gone, the next one found is the next start's.
+for _ in $(seq 1 300); do
+    xwininfo -root -tree | grep -q '"Tamarvell": ("' || break
+    sleep 0.1
+done
+xwininfo -root -tree | grep -q '"Tamarvell": ("' && fail "the window outlived its program"
+
+# The folder as the release before the notes left it, with a file of the player's at one
+# note's name: the next start adds the other note and keeps the player's file.
+as_player rm "$folder/data/new/$note" "$folder/data/old/$note"
+as_player sh -c 'printf "my own notes\r\n" >"$1"' sh "$folder/data/old/$note"
+as_player HOME="$home" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb tamarvell >"$scratch/deb.log" 2>&1 &
+player_pid=$!
+pids+=("$player_pid")
+wait_for_window "$player_pid" "$scratch/deb.log"
+cmp "$folder/data/new/$note" "/usr/share/tamarvell/data/new/$note" ||
+    fail "a folder without notes did not get data/new/$note"
+[ "$(cat "$folder/data/old/$note")" = $'my own notes\r' ] ||
+    fail "the player's own data/old/$note was changed"
+pass "a folder without notes gets them at the next start; a player's file at a note's name stays"
 stop "$player_pid"
 
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 tamarvell \
