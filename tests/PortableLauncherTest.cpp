@@ -117,6 +117,7 @@ class PortableLauncher : public tamarvell::test::ScratchFolder {
                     0)
                     ::_exit(121);
             std::vector<char*> environment;
+            environment.reserve(env.size() + 1);
             for (const std::string& variable : env)
                 environment.push_back(const_cast<char*>(variable.c_str()));
             environment.push_back(nullptr);

@@ -25,6 +25,7 @@ bool Given(const char* value) {
 // Runs a message program and waits for it; false where it cannot start or fails.
 bool Run(std::vector<std::string> arguments) {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
