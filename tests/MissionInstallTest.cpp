@@ -212,7 +212,7 @@ TEST_F(MissionInstall, AShortTemplateIsNamedAndNotWritten) {
     const std::string error = ErrorOf([&] { Make("kas"); });
     EXPECT_NE(error.find("too short"), std::string::npos) << error;
     // Named as the system spells it, not as the installer builds it.
-    EXPECT_NE(error.find("\"" + templateFile().string() + "\""), std::string::npos) << error;
+    EXPECT_NE(error.find(templateFile().string() + "\" is too short"), std::string::npos) << error;
     EXPECT_EQ(ReadBytes(templateFile()), shortTemplate);
     ExpectGameUntouched(oldGameBytes);
 }

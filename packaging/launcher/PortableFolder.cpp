@@ -1,5 +1,6 @@
 #include "PortableFolder.h"
 #include "PlayerFolder.h"
+#include "SystemLibraries.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,14 +24,8 @@ std::string OwnFolder() {
 
 std::optional<std::string> NoDisplay(const char* display, const char* waylandDisplay,
                                      const char* runtimeDir) {
-    const auto given = [](const char* value) { return value != nullptr && value[0] != '\0'; };
-    if (given(display) || given(waylandDisplay))
-        return std::nullopt;
-    // Wayland's clients connect to wayland-0 when WAYLAND_DISPLAY is not set.
-    struct stat status = {};
-    if (given(runtimeDir) && runtimeDir[0] == '/' &&
-        ::stat((std::string(runtimeDir) + "/wayland-0").c_str(), &status) == 0 &&
-        S_ISSOCK(status.st_mode))
+    const Displays displays = GivenDisplays(display, waylandDisplay, runtimeDir);
+    if (displays.x11 || displays.wayland)
         return std::nullopt;
     return "Tamarvell cannot open its window: there is no display to show it on (neither "
            "DISPLAY for X11 nor WAYLAND_DISPLAY for Wayland is set). Start Tamarvell from your "

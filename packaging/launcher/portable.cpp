@@ -3,16 +3,26 @@
 
 #include "PlayerFolder.h"
 #include "PortableFolder.h"
+#include "SystemLibraries.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 int main(int, char** argv) {
     try {
-        if (const auto problem =
-                launcher::NoDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                    std::getenv("XDG_RUNTIME_DIR"))) {
+        const char* display = std::getenv("DISPLAY");
+        const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+        const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+        if (const auto problem = launcher::NoDisplay(display, waylandDisplay, runtimeDir)) {
             std::fprintf(stderr, "%s\n", problem->c_str());
+            return 1;
+        }
+        // The loader's own line is all the program would leave of a missing library.
+        const auto missing = launcher::MissingLibraries(
+            launcher::SystemLibraries(),
+            launcher::GivenDisplays(display, waylandDisplay, runtimeDir), launcher::Loads);
+        if (!missing.empty()) {
+            launcher::Tell(launcher::MissingLibrariesMessage(missing));
             return 1;
         }
         const std::string folder = launcher::OwnFolder();
