@@ -39,14 +39,15 @@ for _ in $(seq 1 1200); do
     sleep 0.05
 done
 [ -s "$scratch/display" ] || fail "Xvfb named no display"
-export DISPLAY=:$(head -n 1 "$scratch/display")
+DISPLAY=:$(head -n 1 "$scratch/display")
+export DISPLAY
 
 # Waits for the shown top-level window captioned Tamarvell, then for its picture to be drawn
 # (two pictures in a row alike), and writes that picture. The guard is far above a start on 2
 # busy cores, Wine's first included.
 shoot() {
-    local log=$1 png=$2 window= tries
-    for tries in $(seq 1 3000); do
+    local log=$1 png=$2 window=""
+    for _ in $(seq 1 3000); do
         kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window: $(cat "$log")"
         # A window that goes while xwininfo walks the tree fails that walk: the next one is whole.
         window=$(xwininfo -root -tree 2>/dev/null |
@@ -58,7 +59,7 @@ shoot() {
     done
     [ -n "$window" ] || fail "no window captioned Tamarvell appeared: $(cat "$log")"
     import -silent -window "$window" "$scratch/a.png"
-    for tries in $(seq 1 600); do
+    for _ in $(seq 1 600); do
         sleep 0.1
         import -silent -window "$window" "$scratch/b.png"
         if [ "$(compare -metric AE "$scratch/a.png" "$scratch/b.png" null: 2>&1 || true)" = 0 ] &&
