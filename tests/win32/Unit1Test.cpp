@@ -21,10 +21,12 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -64,6 +66,17 @@ LOGFONTA FontOf(HWND control) {
     const auto handle = reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0));
     ::GetObjectA(handle, sizeof font, &font);
     return font;
+}
+
+// An error box's message: the error's own line, then whose file it is and what to do.
+std::string Box(const std::string& own, const std::string& whose, const std::string& todo) {
+    return own + "\n\n" + whose + "\n" + todo;
+}
+std::string Quoted(const fs::path& path) {
+    std::string quoted(1, '"');
+    quoted += path.string();
+    quoted += '"';
+    return quoted;
 }
 
 struct ErrorBox {
@@ -270,10 +283,17 @@ TEST_F(Unit1, ShowsListErrorsBeforeItOpensAndStillOpens) {
     const struct {
         const char* name;
         bool dataFolder;
-        const char* text;
+        std::string text;
     } cases[] = {
-        {"no list", true, "File not found."},
-        {"no data folder", false, "Invalid filename."},
+        {"no list", true,
+         Box("File not found.",
+             "Tamarvell's map list is missing: " + Quoted(root / "data" / "list.bft") + ".",
+             "Put the map list that came with Tamarvell (list.bft) back in " +
+                 Quoted(root / "data") + ".")},
+        {"no data folder", false,
+         Box("Invalid filename.",
+             "Tamarvell's data folder is missing: " + Quoted(root / "data") + ".",
+             "Put the data folder that came with Tamarvell back there.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -541,7 +561,12 @@ TEST_F(Unit1WithFiles, AMissingTemplateShowsTheErrorBoxAndTheWindowGoesOn) {
     fs::remove(templateFile());
     Click(IDC_B1);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].text, "File not found.");
+    EXPECT_EQ(errors[0].text,
+              Box("File not found.",
+                  "Tamarvell's mission template is missing: " + Quoted(templateFile()) + ".",
+                  "Put the mission template that came with your map pack in " +
+                      Quoted(root / "data" / "new") + ", and its default mission file in " +
+                      Quoted(root / "data" / "old") + "."));
     EXPECT_EQ(errors[0].caption, kTitle);
     EXPECT_EQ(errors[0].type, static_cast<UINT>(MB_ICONERROR | MB_OK));
     EXPECT_TRUE(errors[0].ownerVisible);
@@ -569,8 +594,113 @@ TEST_F(Unit1WithFiles, NothingWorksBeforeBrowseAndLaunchNamesAMissingGame) {
     ASSERT_EQ(errors.size(), 1u);
     // The shell's failure in words, with its number; no period after the bracket.
     EXPECT_EQ(errors[0].text,
-              "Tamarvell could not start \"" + missing + "\": the file was not found (error 2)");
+              "Tamarvell could not start \"" + missing +
+                  "\": the file was not found (error 2)\n\nChoose the game's BattlefrontII.exe "
+                  "with Browse, or repair the game.");
     EXPECT_EQ(errors[0].caption, kTitle);
+}
+
+// A player's first minutes: each box names the file, whose it is and what to do, as the Linux
+// window's do, and a refused Make or Restore leaves its bar where the refusal found it.
+TEST_F(Unit1WithFiles, EveryFirstRunBoxSaysWhichFileWhoseItIsAndWhatToDo) {
+    const fs::path notes = root / "Documents" / "notes.txt";
+    WriteBytes(notes, "not a game");
+    const struct {
+        const char* label;
+        std::function<void()> arrange;
+        int button;
+        std::string text;
+        int bar;
+    } cases[] = {
+        {"Restore with no default copy and nothing kept", [&] { fs::remove(defaultFile()); },
+         IDC_BUTTON2,
+         Box("File not found.",
+             "Tamarvell's default mission file is missing: " + Quoted(defaultFile()) + ".",
+             "Put the default mission file that came with your map pack in " +
+                 Quoted(root / "data" / "old") + "."),
+         0},
+        {"Make with no data folder", [&] { fs::remove_all(root / "data"); }, IDC_B1,
+         Box("Invalid filename.",
+             "Tamarvell's data folder is missing: " + Quoted(root / "data") + ".",
+             "Put the data folder that came with Tamarvell back there."),
+         50},
+        {"a template too short for the record",
+         [&] { WriteBytes(templateFile(), tamarvell::test::Filler(5000, 1)); }, IDC_B1,
+         "The mission template " + Quoted(templateFile()) +
+             " is too short to hold a mission record.\n\nPut the mission template that came "
+             "with your map pack in " +
+             Quoted(root / "data" / "new") + ".",
+         50},
+        {"a read-only game file",
+         [&] { ASSERT_TRUE(::SetFileAttributesW(gameFile().c_str(), FILE_ATTRIBUTE_READONLY)); },
+         IDC_B1,
+         Box("File access denied.",
+             "The game's mission file cannot be written: " + Quoted(gameFile()) + ".",
+             "Close the game, and make the file and its folder writable for you."),
+         0},
+        {"a file chosen outside any game", [&] { Browse(notes.string()); }, IDC_B1,
+         Box("Invalid filename.",
+             "The chosen file is not in the game's folder: there is no " +
+                 Quoted(notes.parent_path() / "data" / "_lvl_pc") + ".",
+             "Choose the game's BattlefrontII.exe with Browse."),
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Each case from a whole home and game, as a new player has them.
+        form.reset();
+        ::SetFileAttributesW(gameFile().c_str(), FILE_ATTRIBUTE_NORMAL);
+        fs::remove_all(root / "data");
+        fs::remove_all(levelDir());
+        WriteList("cor#kashyyyk#");
+        WriteBytes(templateFile(), templateBytes);
+        WriteBytes(defaultFile(), defaultBytes);
+        WriteBytes(gameFile(), oldGameBytes);
+        errors.clear();
+        Open();
+        Browse(Game());
+        c.arrange();
+        Click(c.button);
+
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].text, c.text);
+        EXPECT_EQ(errors[0].caption, kTitle);
+        EXPECT_EQ(Position(c.button == IDC_B1 ? IDC_PB : IDC_PB1), c.bar);
+        EXPECT_TRUE(ReadBytes(gameFile()) == oldGameBytes) << "the game's file changed";
+    }
+    ::SetFileAttributesW(gameFile().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A game folder that may not be written, which read-only-game.sh mounts read-only on the Linux
+// side (root passes every permission check, a read-only mount stops it too) and names in
+// TAMARVELL_READ_ONLY_GAME: Make and Restore stop before their bars move, in the same words as
+// the Linux window's.
+TEST_F(Unit1WithFiles, AGameFolderThatCannotBeWrittenStopsMakeAndRestoreBeforeTheirBars) {
+    const char* named = std::getenv("TAMARVELL_READ_ONLY_GAME");
+    ASSERT_TRUE(named && *named) << "run by read-only-game.sh, which mounts the game read-only";
+    const fs::path game = named;
+    const fs::path level = game.parent_path() / "data" / "_lvl_pc";
+    const std::string before = ReadBytes(level / "mission.lvl");
+    Open();
+    int updates = 0;
+    ::SetWindowSubclass(Control(IDC_PB), CountPositions, 1, reinterpret_cast<DWORD_PTR>(&updates));
+    ::SetWindowSubclass(Control(IDC_PB1), CountPositions, 1, reinterpret_cast<DWORD_PTR>(&updates));
+    Browse(game.string());
+    for (const int button : {IDC_B1, IDC_BUTTON2}) {
+        errors.clear();
+        Click(button);
+        ASSERT_EQ(errors.size(), 1u) << button;
+        // Wine reports a read-only disk as access denied or as a write-protected one.
+        const std::string own = errors[0].text.substr(0, errors[0].text.find('\n'));
+        EXPECT_TRUE(own == "File access denied." || own == "I/O error 19.") << own;
+        EXPECT_EQ(errors[0].text.substr(own.size()),
+                  "\n\nThe game's level folder cannot be written: " + Quoted(level) +
+                      ".\nClose the game, and make the folder writable for you.");
+    }
+    EXPECT_EQ(updates, 0) << "a bar moved";
+    EXPECT_TRUE(ReadBytes(level / "mission.lvl") == before);
+    ::RemoveWindowSubclass(Control(IDC_PB), CountPositions, 1);
+    ::RemoveWindowSubclass(Control(IDC_PB1), CountPositions, 1);
 }
 
 } // namespace
