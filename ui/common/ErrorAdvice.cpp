@@ -208,7 +208,7 @@ std::string ErrorAdvice(const std::exception& error, const installer::TDataFolde
         return "";
     const TWhat what = WhatOf(*failure);
     const std::string whose = Whose(what, failure->role(), failure->path());
-    const std::string todo = ToDo(what, failure->role(), folders);
+    std::string todo = ToDo(what, failure->role(), folders);
     if (whose.empty())
         return todo;
     return todo.empty() ? whose : whose + "\n" + todo;
