@@ -605,6 +605,8 @@ TEST_F(Unit1WithFiles, NothingWorksBeforeBrowseAndLaunchNamesAMissingGame) {
 TEST_F(Unit1WithFiles, EveryFirstRunBoxSaysWhichFileWhoseItIsAndWhatToDo) {
     const fs::path notes = root / "Documents" / "notes.txt";
     WriteBytes(notes, "not a game");
+    // The running game holds its file without sharing it.
+    HANDLE held = INVALID_HANDLE_VALUE;
     const struct {
         const char* label;
         std::function<void()> arrange;
@@ -638,6 +640,16 @@ TEST_F(Unit1WithFiles, EveryFirstRunBoxSaysWhichFileWhoseItIsAndWhatToDo) {
              "The game's mission file cannot be written: " + Quoted(gameFile()) + ".",
              "Close the game, and make the file and its folder writable for you."),
          0},
+        {"a game file held by the running game",
+         [&] {
+             held = ::CreateFileW(gameFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+             ASSERT_NE(held, INVALID_HANDLE_VALUE);
+         },
+         IDC_BUTTON2,
+         Box("I/O error 32.", "The game's mission file is in use: " + Quoted(gameFile()) + ".",
+             "Close the game first, then try again."),
+         0},
         {"a file chosen outside any game", [&] { Browse(notes.string()); }, IDC_B1,
          Box("Invalid filename.",
              "The chosen file is not in the game's folder: there is no " +
@@ -666,6 +678,10 @@ TEST_F(Unit1WithFiles, EveryFirstRunBoxSaysWhichFileWhoseItIsAndWhatToDo) {
         EXPECT_EQ(errors[0].text, c.text);
         EXPECT_EQ(errors[0].caption, kTitle);
         EXPECT_EQ(Position(c.button == IDC_B1 ? IDC_PB : IDC_PB1), c.bar);
+        if (held != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(held);
+            held = INVALID_HANDLE_VALUE;
+        }
         EXPECT_TRUE(ReadBytes(gameFile()) == oldGameBytes) << "the game's file changed";
     }
     ::SetFileAttributesW(gameFile().c_str(), FILE_ATTRIBUTE_NORMAL);
