@@ -123,6 +123,19 @@ TEST(ErrorAdvice, EachFailureSaysWhoseFileItIsAndWhatToDoBelowItsOwnLine) {
          "The game's mission file could not be written, as its disk is full: "
          "\"/games/BF2/GameData/data/_lvl_pc/mission.lvl\".\n"
          "Free some space on that disk, then try again."},
+        {"the kept original on a full disk",
+         [&] { throw Io(101, TFileRole::KeptFile, kGame + ".before-tamarvell"); },
+         "Disk full.\n\n"
+         "The game's own mission file that Tamarvell keeps could not be written, as its disk is "
+         "full: \"/games/BF2/GameData/data/_lvl_pc/mission.lvl.before-tamarvell\".\n"
+         "Free some space on that disk, then try again."},
+        {"a record that may not be written",
+         [] { throw Io(5, TFileRole::Record, "/home/p/Tamarvell/data/installed-and-kept.txt"); },
+         "File access denied.\n\n"
+         "Tamarvell's record of what it installed and kept cannot be written: "
+         "\"/home/p/Tamarvell/data/installed-and-kept.txt\".\n"
+         "Make the folder \"/home/p/Tamarvell/data\" and the files in it readable and writable "
+         "for you."},
         {"an unreadable map list",
          [] { throw Io(5, TFileRole::MapList, "/home/p/Tamarvell/data/list.bft"); },
          "File access denied.\n\n"

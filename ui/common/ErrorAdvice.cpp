@@ -93,7 +93,7 @@ std::string Noun(TFileRole role) {
     case TFileRole::GameFile:
         return "the game's mission file";
     case TFileRole::KeptFile:
-        return "the game's own mission file, as Tamarvell keeps it";
+        return "the game's own mission file that Tamarvell keeps";
     case TFileRole::Executable:
         return "the chosen file";
     case TFileRole::Unknown:
