@@ -7,14 +7,23 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
+#include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -142,6 +151,97 @@ TEST_F(OpenDialog, WithoutPlacesItIsTheDesktopsOwnWhereTheThemeHasOne) {
     EXPECT_EQ(dialog.directory().absolutePath(), request.initialDir);
     EXPECT_EQ(dialog.nameFilters(), QStringList{request.filter});
     dialog.reject();
+}
+
+// xdotool with its arguments, as the player's keyboard and mouse on the X server; true when it
+// did so.
+bool Xdotool(const QStringList& arguments) {
+    return QProcess::execute("xdotool", arguments) == 0;
+}
+
+// As a player does, on the X server: Browse, a path typed into the file-name field, Return,
+// then a click on the window. While the folder typed is read the field's list of completions
+// comes and goes; none of it outlives the dialog, and the click is the window's. Each try
+// types into a folder the dialog has not read yet.
+TEST_F(OpenDialog, AfterATypedPathAndReturnNothingOfItStaysAndTheNextClickActs) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "typed through the X server";
+    request.places = Places();
+    QWidget window;
+    auto* browse = new QPushButton("Browse", &window);
+    auto* make = new QPushButton("Make", &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(browse);
+    layout->addWidget(make);
+    std::optional<QString> chosen;
+    QObject::connect(browse, &QPushButton::clicked, &window,
+                     [&] { chosen = ui::qt::ShowOpenDialog(&window, request); });
+    QSignalSpy made(make, &QPushButton::clicked);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Far above any wait here on 2 busy cores; only a hang reaches it.
+    constexpr int kGuard = 60'000;
+    const int tries = std::max(qEnvironmentVariableIntValue("TAMARVELL_DIALOG_TRIES"), 5);
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        const fs::path folder = root / "typed" / std::to_string(attempt) / "GameData";
+        tamarvell::test::WriteBytes(folder / "BattlefrontII.exe", "MZ");
+        tamarvell::test::WriteBytes(folder / "Battlefront.txt", "");
+        const QString typed = Text(folder / "BattlefrontII.exe");
+        QStringList leftOver;
+        // The dialog's own loop runs once Browse is clicked: the player works in it. Whatever
+        // fails there closes the dialog, so that the test goes on to report it.
+        QTimer::singleShot(0, &window, [&] {
+            QWidget* dialog = nullptr;
+            const bool up = QTest::qWaitFor(
+                [&] {
+                    dialog = QApplication::activeModalWidget();
+                    return dialog && dialog->isVisible();
+                },
+                kGuard);
+            auto* name = up ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            if (!name) {
+                ADD_FAILURE() << "no dialog with its file-name field";
+                if (dialog)
+                    dialog->close();
+                return;
+            }
+            // The window manager's part: the dialog gets the keyboard; the player clicks into
+            // the field and empties it.
+            EXPECT_TRUE(Xdotool({"windowfocus", "--sync", QString::number(dialog->winId())}));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }, kGuard));
+            QTest::mouseClick(name, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, kGuard));
+            name->clear();
+            EXPECT_TRUE(Xdotool({"type", "--delay", "5", typed}));
+            EXPECT_TRUE(Xdotool({"key", "Return"}));
+            if (!QTest::qWaitFor([&] { return !dialog->isVisible(); }, kGuard)) {
+                ADD_FAILURE() << "Return left the dialog open: " << name->text().toStdString();
+                dialog->close();
+            }
+            // What stays on screen as the dialog closes.
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top != &window && top->isVisible())
+                    leftOver << top->metaObject()->className();
+            }
+            if (QApplication::activePopupWidget())
+                leftOver << "an open popup";
+        });
+        QTest::mouseClick(browse, Qt::LeftButton);
+        EXPECT_EQ(chosen.value_or("(none)").toStdString(), typed.toStdString());
+        EXPECT_EQ(leftOver.join(", ").toStdString(), "") << "on screen as the dialog closed";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+        // The player's next click, through the X server, is Make's.
+        const qsizetype before = made.size();
+        const QPoint at = make->mapToGlobal(make->rect().center());
+        // The X server takes the move before the click; a move to where the pointer already
+        // is never ends with --sync.
+        ASSERT_TRUE(
+            Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return made.size() == before + 1; }, kGuard))
+            << "the click did not reach Make";
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "Dialogs.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFile>
+#include <QLineEdit>
 #include <QListView>
 #include <QSplitter>
 #include <QStringList>
@@ -52,6 +55,21 @@ TOpenDialog::~TOpenDialog() {
     setSidebarUrls(places);
     if (auto* splitter = findChild<QSplitter*>("splitter"); splitter && !usualWidths_.isEmpty())
         splitter->setSizes(usualWidths_);
+}
+
+void TOpenDialog::done(int result) {
+    // The file-name field's list of completions is a window of its own, and the field's
+    // completer shows it again whenever the folder typed has been read: Return may come before
+    // that, and the list would then open over the window after the dialog, taking its next
+    // click. The field lets the completer go first, so nothing shows the list again.
+    if (auto* name = findChild<QLineEdit*>("fileNameEdit")) {
+        if (QCompleter* completer = name->completer()) {
+            name->setCompleter(nullptr);
+            if (completer->popup())
+                completer->popup()->hide();
+        }
+    }
+    QFileDialog::done(result);
 }
 
 void TOpenDialog::showEvent(QShowEvent* event) {

@@ -49,6 +49,9 @@ class TOpenDialog final : public QFileDialog {
     // was given go first, so that nothing of Tamarvell's stays behind.
     ~TOpenDialog() override;
 
+    // Closes the dialog with nothing of it left on screen.
+    void done(int result) override;
+
   protected:
     void showEvent(QShowEvent* event) override;
 
