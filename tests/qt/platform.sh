@@ -14,7 +14,8 @@ fi
 scratch=$(mktemp -d)
 pid=
 cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; fi
+    # The program goes with its guard: left running, it would hold the test's output open.
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL -- "-$pid"; fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -25,7 +26,28 @@ display=$DISPLAY
 # Far above a start on 2 busy cores; only a hang reaches it.
 guard=120
 
-fail() { echo "$case: $*"; echo "--- its standard error:"; cat "$scratch/err.log"; exit 1; }
+# Where each thread of the program's process group waits, and the X server's windows: what a
+# failure's account needs to tell a hang from a slow start.
+state_of_program() {
+    local task
+    for task in /proc/[0-9]*/task/[0-9]*; do
+        awk -v group="$pid" -v task="$task" '{ sub(/.*\) /, ""); if ($3 == group) print task, $1 }' \
+            "$task/stat" 2>/dev/null | while read -r at state; do
+            echo "$at $state $(cat "$at/wchan" 2>/dev/null)"
+        done || true
+    done
+    xwininfo -root -tree 2>&1 | head -n 40 || true
+}
+fail() {
+    echo "$case: $*"
+    echo "--- its standard error:"
+    cat "$scratch/err.log"
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        echo "--- its threads (state, wait) and the X server's windows:"
+        state_of_program
+    fi
+    exit 1
+}
 
 # The caption's shown top-level window on the X server, or nothing.
 x11_window() {
@@ -95,7 +117,9 @@ for row in "${cases[@]}"; do
     if [ "$expected" = offscreen ]; then set_+=("QT_LOGGING_RULES=qt.qpa.plugin.debug=true"); fi
 
     # The guard kills a hang; timeout passes on the program's status, or its signal.
-    (cd "$scratch/run" && exec timeout -s KILL "$guard" env "${unset_[@]}" "${set_[@]}" ./Tamarvell) \
+    # In a process group of its own, which the cleanup ends whole.
+    (cd "$scratch/run" &&
+        exec setsid timeout -s KILL "$guard" env "${unset_[@]}" "${set_[@]}" ./Tamarvell) \
         2>"$scratch/err.log" &
     pid=$!
     deadline=$((SECONDS + guard))
