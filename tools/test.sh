@@ -44,6 +44,9 @@ trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"; give_back' EXIT
 # The shared prefix stays 32-bit now that wine64 is installed too (finder.sh makes a 64-bit one).
 export WINEPREFIX="$scratch/wine" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export QT_QPA_PLATFORM=offscreen
+# No session bus, and one that answers at once: with no address at all, each start of Qt or
+# GTK forks to launch one, and under ASan that child can hang before it runs anything.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-session-bus"
 
 # The Wine prefix, made before the win32 build runs its data generator under Wine. Without a
 # window manager Wine would wait 2 s for every window it destroys; unmanaged windows do not.

@@ -23,6 +23,10 @@ cp -a "$run_dir/." "$scratch/run"
 # A desktop without Wayland: its runtime folder holds no Wayland socket.
 mkdir -m 700 "$scratch/runtime"
 display=$DISPLAY
+# A session bus that is not there, as on a desktop whose bus has gone. With no address at all,
+# the D-Bus library forks to launch one, and under ASan that child can hang before it runs
+# anything, leaving the program waiting for its answer before it shows its window.
+no_bus=unix:path=$scratch/no-session-bus
 # Far above a start on 2 busy cores; only a hang reaches it.
 guard=120
 
@@ -110,7 +114,7 @@ for row in "${cases[@]}"; do
     case="QT_QPA_PLATFORM=$platform, display $with_display"
     # env takes what it removes before what it sets.
     unset_=(-u WAYLAND_DISPLAY -u XDG_SESSION_TYPE -u QT_QPA_PLATFORMTHEME)
-    set_=("XDG_RUNTIME_DIR=$scratch/runtime")
+    set_=("XDG_RUNTIME_DIR=$scratch/runtime" "DBUS_SESSION_BUS_ADDRESS=$no_bus")
     if [ "$platform" = - ]; then unset_+=(-u QT_QPA_PLATFORM); else
         set_+=("QT_QPA_PLATFORM=$platform"); fi
     if [ "$with_display" = yes ]; then set_+=("DISPLAY=$display"); else unset_+=(-u DISPLAY); fi

@@ -21,7 +21,10 @@ trap cleanup EXIT
 cp -a "$run_dir/." "$scratch/"
 cd "$scratch"
 
-QT_QPA_PLATFORM=xcb "${@:3}" ./Tamarvell >"$scratch/out.log" 2>&1 &
+# A session bus that is not there: with no address at all, the D-Bus library forks to launch
+# one, and under ASan that child can hang before it runs anything.
+DBUS_SESSION_BUS_ADDRESS=unix:path=$scratch/no-session-bus QT_QPA_PLATFORM=xcb "${@:3}" \
+    ./Tamarvell >"$scratch/out.log" 2>&1 &
 pid=$!
 
 # The window is up once a shown top-level window carries the caption.
