@@ -120,6 +120,13 @@ for row in "${cases[@]}"; do
     if [ "$with_display" = yes ]; then set_+=("DISPLAY=$display"); else unset_+=(-u DISPLAY); fi
     if [ "$expected" = offscreen ]; then set_+=("QT_LOGGING_RULES=qt.qpa.plugin.debug=true"); fi
 
+    # The window of the case before stays on the X server until the server has seen its program
+    # end: a window found below is this case's own.
+    deadline=$((SECONDS + guard))
+    while [ -n "$(x11_window)" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the case before's window stays on the X server"
+        sleep 0.05
+    done
     # The guard kills a hang; timeout passes on the program's status, or its signal.
     # In a process group of its own, which the cleanup ends whole.
     (cd "$scratch/run" &&
