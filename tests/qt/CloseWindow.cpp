@@ -6,9 +6,22 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// A window that goes while the tree is walked (another program's, or one the program makes for a
+// moment) is no window to close: its errors are passed over, and the walk goes on. Any other
+// error ends the program, as Xlib's own handler does.
+int PassOverGoneWindows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow)
+        return 0;
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "close_window: %s\n", text);
+    std::exit(2);
+}
 
 bool Named(Display* display, Window window, const char* name) {
     XTextProperty property;
@@ -61,6 +74,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "close_window: no display\n");
         return 2;
     }
+    XSetErrorHandler(PassOverGoneWindows);
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom close = XInternAtom(display, "WM_DELETE_WINDOW", False);
     const int closed = CloseNamed(display, DefaultRootWindow(display), argv[1], protocols, close);
