@@ -44,12 +44,17 @@ home=$scratch/player
 mkdir "$home"
 chown 65534:65534 "$home"
 as_player() { setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin "$@"; }
+# In the background as the program itself, not in a shell that waits for it: stopping it then
+# stops the program, and its window goes.
+start_as_player() {
+    (exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin "$@") &
+}
 if as_player DISPLAY="$DISPLAY" tamarvell >"$scratch/nohome.log" 2>&1; then
     fail "tamarvell without a home folder started"
 fi
 grep -q "No home folder" "$scratch/nohome.log" || fail "without a home: $(cat "$scratch/nohome.log")"
 pass "without HOME, tamarvell says: $(cat "$scratch/nohome.log")"
-as_player HOME="$home" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb tamarvell >"$scratch/deb.log" 2>&1 &
+start_as_player HOME="$home" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb tamarvell >"$scratch/deb.log" 2>&1
 player_pid=$!
 pids+=("$player_pid")
 wait_for_window "$player_pid" "$scratch/deb.log"
@@ -78,7 +83,7 @@ xwininfo -root -tree | grep -q '"Tamarvell": ("' && fail "the window outlived it
 # note's name: the next start adds the other note and keeps the player's file.
 as_player rm "$folder/data/new/$note" "$folder/data/old/$note"
 as_player sh -c 'printf "my own notes\r\n" >"$1"' sh "$folder/data/old/$note"
-as_player HOME="$home" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb tamarvell >"$scratch/deb.log" 2>&1 &
+start_as_player HOME="$home" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb tamarvell >"$scratch/deb.log" 2>&1
 player_pid=$!
 pids+=("$player_pid")
 wait_for_window "$player_pid" "$scratch/deb.log"
