@@ -20,7 +20,6 @@
 #include <pty.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,20 +160,27 @@ bool Root() {
     return ::geteuid() == 0;
 }
 
-// Inside a chroot whose root is no mount point (CI's Debian 13 root), a new mount namespace cannot
-// be made private, and a library hidden there could show through to the system outside: the run
-// outside the chroot hides it.
-bool InAChroot() {
-    struct stat own, first;
-    return ::stat("/", &own) == 0 && ::stat("/proc/1/root/", &first) == 0 &&
-           (own.st_dev != first.st_dev || own.st_ino != first.st_ino);
+// Whether a private mount namespace can be made here. Inside a chroot whose root is no mount
+// point (CI's Debian 13 root) it cannot, and a library hidden there could show through to the
+// system outside: the run outside the chroot hides it.
+bool PrivateMountsWork() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(::unshare(CLONE_NEWNS) == 0 &&
+                        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                    ? 0
+                    : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 TEST_F(PortableLauncher, OnATerminalAMissingLibraryIsNamedWithItsPackages) {
     if (!Root())
         GTEST_SKIP() << "hiding a library takes a mount namespace, which needs root";
-    if (InAChroot())
-        GTEST_SKIP() << "in a chroot a library cannot be hidden without showing through outside";
+    if (!PrivateMountsWork())
+        GTEST_SKIP() << "no private mount namespace here (a chroot whose root is no mount "
+                        "point): a library hidden could show through outside";
     Helper("zenity", 0);
     const Outcome outcome = Launch(Environment("x11"), {"libOpenGL.so.0"}, true);
     EXPECT_EQ(outcome.status, 1);
@@ -190,8 +196,9 @@ TEST_F(PortableLauncher, OnATerminalAMissingLibraryIsNamedWithItsPackages) {
 TEST_F(PortableLauncher, WithoutATerminalTheFirstMessageProgramThatWorksShowsIt) {
     if (!Root())
         GTEST_SKIP() << "hiding a library takes a mount namespace, which needs root";
-    if (InAChroot())
-        GTEST_SKIP() << "in a chroot a library cannot be hidden without showing through outside";
+    if (!PrivateMountsWork())
+        GTEST_SKIP() << "no private mount namespace here (a chroot whose root is no mount "
+                        "point): a library hidden could show through outside";
     const std::map<std::string, std::vector<std::string>> arguments{
         {"zenity", {"--error", "--title=Tamarvell", "--no-markup", "--text=" + kOpenGL}},
         {"kdialog", {"--title", "Tamarvell", "--error", kOpenGL}},
@@ -239,8 +246,9 @@ TEST_F(PortableLauncher, WithoutATerminalTheFirstMessageProgramThatWorksShowsIt)
 TEST_F(PortableLauncher, APlatformsOwnLibraryIsNeededOnlyWhereNoOtherPlatformWorks) {
     if (!Root())
         GTEST_SKIP() << "hiding a library takes a mount namespace, which needs root";
-    if (InAChroot())
-        GTEST_SKIP() << "in a chroot a library cannot be hidden without showing through outside";
+    if (!PrivateMountsWork())
+        GTEST_SKIP() << "no private mount namespace here (a chroot whose root is no mount "
+                        "point): a library hidden could show through outside";
     const std::string wayland = "  libwayland-client.so.0 (package libwayland-client0 on Debian "
                                 "and Ubuntu, libwayland-client on Fedora, wayland on Arch)\n";
     // libSM needs libICE: without it neither loads, and the loader says so of both.
@@ -285,8 +293,9 @@ TEST_F(PortableLauncher, APlatformsOwnLibraryIsNeededOnlyWhereNoOtherPlatformWor
 TEST_F(PortableLauncher, WithoutADisplayThatIsToldFirst) {
     if (!Root())
         GTEST_SKIP() << "hiding a library takes a mount namespace, which needs root";
-    if (InAChroot())
-        GTEST_SKIP() << "in a chroot a library cannot be hidden without showing through outside";
+    if (!PrivateMountsWork())
+        GTEST_SKIP() << "no private mount namespace here (a chroot whose root is no mount "
+                        "point): a library hidden could show through outside";
     Helper("zenity", 0);
     const Outcome outcome = Launch(Environment(""), {"libOpenGL.so.0"}, false);
     EXPECT_EQ(outcome.status, 1);
