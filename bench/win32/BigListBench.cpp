@@ -7,7 +7,7 @@
 #include "Unit1.h"
 #include "resource.h"
 
-#include "installer/platform/Win32.h"
+#include "installer/platform/WideText.h"
 
 #include <windows.h>
 

@@ -12,7 +12,7 @@
 #include "installer/MissionInstall.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
-#include "installer/platform/Win32.h"
+#include "installer/platform/WideText.h"
 #include "ui/common/FullBarHold.h"
 
 #include <windows.h>

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the Win32 files of the platform layer share: paths for the wide functions, the error
-// codes, whole writes. The window uses the text conversions too.
+// codes, whole writes.
 
 #include "Files.h"
+#include "WideText.h"
 
 #include <windows.h>
 
@@ -20,16 +21,8 @@ inline HANDLE Handle(const File& file) {
 // Throws the system's code of the call that just failed; nothing may run in between.
 [[noreturn]] void Fail();
 
-// Inside the program a text is UTF-8; the system's is UTF-16.
-std::wstring Utf16(std::string_view text);
-// A name holding half of a surrogate pair (Windows allows it) has no UTF-8 form: that throws
-// InstallError, which names the text with U+FFFD in its place.
-std::string Utf8(std::wstring_view text);
 // The process's current directory.
 std::wstring CurrentFolder();
-// The same for a text that is only shown or compared, such as a control's: half a pair becomes
-// U+FFFD.
-std::string Utf8Shown(std::wstring_view text);
 // Text the system holds as 8-bit bytes in its ANSI code page, as UTF-8.
 std::string Utf8FromCodePage(std::string_view bytes);
 

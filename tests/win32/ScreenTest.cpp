@@ -11,7 +11,7 @@
 
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
-#include "installer/platform/Win32.h"
+#include "installer/platform/WideText.h"
 
 #include <windows.h>
 

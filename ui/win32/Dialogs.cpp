@@ -1,7 +1,7 @@
 #include "Dialogs.h"
 
 #include "installer/IoError.h"
-#include "installer/platform/Win32.h"
+#include "installer/platform/WideText.h"
 
 #include <vector>
 

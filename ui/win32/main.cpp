@@ -1,7 +1,7 @@
 // Tamarvell's start-up: the common controls, the main window, its message loop.
 
 #include "Unit1.h"
-#include "installer/platform/Win32.h"
+#include "installer/platform/WideText.h"
 
 #include <commctrl.h>
 
