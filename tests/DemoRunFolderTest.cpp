@@ -1,6 +1,7 @@
 // The run folder as the build lays it out: its data/ holds no default copy, so Restore on a
 // game puts back the game's own file that the first Make kept.
 
+#include "RecordingBar.h"
 #include "TempFolder.h"
 
 #include "installer/MissionInstall.h"

@@ -2,6 +2,7 @@
 // exFAT, which have neither hard links nor a rename that never replaces, and NTFS.
 
 #include "FuseDisk.h"
+#include "RecordingBar.h"
 #include "TempFolder.h"
 
 #include "installer/MissionInstall.h"

@@ -7,6 +7,7 @@
 // Seeded and reproducible: TAMARVELL_MODEL_SEED chooses the first sequence's seed (printed on a
 // failure), TAMARVELL_MODEL_SEQUENCES how many run.
 
+#include "RecordingBar.h"
 #include "TempFolder.h"
 
 #include "installer/InstallRecord.h"

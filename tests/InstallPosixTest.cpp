@@ -3,6 +3,7 @@
 // disk, and a kill at any moment.
 
 #include "FuseDisk.h"
+#include "RecordingBar.h"
 #include "TempFolder.h"
 
 #include "installer/IoError.h"

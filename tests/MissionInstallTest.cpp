@@ -1,3 +1,4 @@
+#include "RecordingBar.h"
 #include "TempFolder.h"
 
 #include "installer/InstallRecord.h"

@@ -1,6 +1,7 @@
 // Access rights as an unprivileged user: root passes every permission check, so the cases run
 // in a child process that has given up root (as nobody), or directly when not root.
 
+#include "RecordingBar.h"
 #include "TempFolder.h"
 
 #include "installer/IoError.h"

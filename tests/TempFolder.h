@@ -1,21 +1,13 @@
 #pragma once
 
 #include "TestFiles.h"
-#include "installer/ProgressBar.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace tamarvell::test {
-
-// Records every position update, in order.
-struct RecordingBar final : installer::ProgressBar {
-    std::vector<int> positions;
-    void SetPosition(int position) override { positions.push_back(position); }
-};
 
 // A fresh folder per test that is also the current directory, as Tamarvell's own folder is at
 // start-up; the installer's state and the armed faults start empty.

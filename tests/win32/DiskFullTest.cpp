@@ -2,6 +2,7 @@
 // disk-full.sh mounted on the Linux side, handed over as a Z: path. Usage:
 // win32_disk_full_tests.exe Z:\path\to\tmpfs SIZE  (SIZE: the tmpfs's size in KiB)
 
+#include "RecordingBar.h"
 #include "TempFolder.h"
 
 #include "installer/IoError.h"

@@ -1,6 +1,7 @@
 // The Win32 platform layer on real files under Wine: the system's error codes, files held by
 // other handles and processes, and the game's start through the shell.
 
+#include "RecordingBar.h"
 #include "TempFolder.h"
 
 #include "installer/IoError.h"
