@@ -104,4 +104,14 @@ std::optional<std::string> HeroicWinePrefixOf(std::string_view text, const std::
     return TextAt(*game, "winePrefix");
 }
 
+std::optional<std::string> HeroicDefaultWinePrefixOf(std::string_view text) {
+    const json document = Parsed(text);
+    if (!document.is_object())
+        return std::nullopt;
+    const auto settings = document.find("defaultSettings");
+    if (settings == document.end())
+        return std::nullopt;
+    return TextAt(*settings, "winePrefix");
+}
+
 } // namespace installer

@@ -7,8 +7,10 @@
 #include "Workers.h"
 #include "installer/platform/Folders.h"
 #include "installer/platform/Paths.h"
+#include "installer/platform/Posix.h"
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <set>
 
@@ -52,14 +54,44 @@ std::optional<std::string> WholeFile(const std::string& path, std::size_t limit)
 }
 
 TFoundCopy CopyAt(const std::string& folder, CopySource source, const std::string& launcherId,
-                  bool flatpak) {
+                  bool flatpak, const std::string& program = {}) {
     TFoundCopy copy;
     copy.executable = platform::GamePath(folder + "/GameData/BattlefrontII.exe");
     copy.folder = folder;
     copy.source = source;
     copy.launcherId = launcherId;
     copy.flatpak = flatpak;
+    copy.program = program;
     return copy;
+}
+
+// path as Python's os.path.expanduser makes it, which Lutris applies to its paths: "~" and
+// "~/..." from home, "~user/..." from that user's home (unchanged for no such user), the
+// home's trailing slashes dropped.
+std::string ExpandedAsPython(const std::string& path, const std::string& home) {
+    if (path.empty() || path.front() != '~')
+        return path;
+    const std::size_t slash = std::min(path.find('/', 1), path.size());
+    std::string userHome = home;
+    if (slash > 1) {
+        const auto found = platform::posix::HomeOfUser(path.substr(1, slash - 1));
+        if (!found)
+            return path;
+        userHome = *found;
+    }
+    while (!userHome.empty() && userHome.back() == '/')
+        userHome.pop_back();
+    const std::string expanded = userHome + path.substr(slash);
+    return expanded.empty() ? "/" : expanded;
+}
+
+// path as Heroic makes it (game_config.ts and config.ts: winePrefix.replace('~', userHome)):
+// its first "~", wherever it stands, becomes the home.
+std::string ExpandedAsHeroic(const std::string& path, const std::string& home) {
+    const std::size_t tilde = path.find('~');
+    if (tilde == std::string::npos)
+        return path;
+    return path.substr(0, tilde) + home + path.substr(tilde + 1);
 }
 
 // What one worker found: copies, and the Wine prefixes its launcher names.
@@ -87,7 +119,7 @@ template <class Work> std::shared_ptr<TAnswer> Ask(const std::string& key, Work 
     return Workers().Ask(key, std::move(work));
 }
 
-TAnswer AskHeroic(const std::string& config, bool flatpak) {
+TAnswer AskHeroic(const std::string& config, const std::string& home, bool flatpak) {
     TAnswer answer;
     std::vector<std::string> appNames;
     if (const auto text = WholeFile(config + "/gog_store/installed.json", kHeroicFileLimit)) {
@@ -108,28 +140,57 @@ TAnswer AskHeroic(const std::string& config, bool flatpak) {
                     CopyAt(folder, CopySource::HeroicSideload, game.appName, flatpak));
         }
     }
+    if (appNames.empty())
+        return answer;
+    // A game without a prefix of its own runs in config.json's default, else in Heroic's
+    // shared one (constants/paths.ts: sharedWinePrefix, below homedir(), which the Flatpak's
+    // is too); game_config.ts getSettings.
+    std::string fallback = home + "/Games/Heroic/Prefixes/shared";
+    if (const auto text = WholeFile(config + "/config.json", kHeroicFileLimit)) {
+        if (const auto prefix = HeroicDefaultWinePrefixOf(*text))
+            fallback = ExpandedAsHeroic(*prefix, home);
+    }
     // Each game's own settings name its Wine prefix, where other copies may be installed.
     for (std::size_t i = 0; i < appNames.size() && i < kGameConfigLimit; ++i) {
         if (!IsFileName(appNames[i]))
             continue;
-        const auto text =
-            WholeFile(config + "/GamesConfig/" + appNames[i] + ".json", kHeroicFileLimit);
-        if (!text)
-            continue;
-        if (const auto prefix = HeroicWinePrefixOf(*text, appNames[i]))
-            answer.prefixes.push_back(WithoutTrailingSlashes(*prefix));
+        std::optional<std::string> prefix;
+        if (const auto text =
+                WholeFile(config + "/GamesConfig/" + appNames[i] + ".json", kHeroicFileLimit))
+            prefix = HeroicWinePrefixOf(*text, appNames[i]);
+        answer.prefixes.push_back(
+            WithoutTrailingSlashes(prefix ? ExpandedAsHeroic(*prefix, home) : fallback));
     }
     return answer;
 }
 
-TAnswer AskLutris(const std::string& data, const std::string& config, bool flatpak) {
+// The database lutris.conf names instead of data's pga.db: Lutris' settings.py reads lutris.conf
+// from its config folder where that exists, else from its data folder. Empty where none can be
+// read.
+std::string LutrisDatabase(const std::string& data, const std::string& config) {
+    const std::string settings =
+        (platform::posix::IsFolder(config) ? config : data) + "/lutris.conf";
+    if (const auto text = WholeFile(settings, kLutrisSettingsLimit)) {
+        if (const auto moved = LutrisDatabasePathOf(*text))
+            return Usable(*moved) ? *moved : std::string();
+    }
+    return data + "/pga.db";
+}
+
+TAnswer AskLutris(const std::string& data, const std::string& config, const std::string& home,
+                  bool flatpak) {
     TAnswer answer;
-    const auto database = WholeFile(data + "/pga.db", kLutrisDatabaseLimit);
+    const std::string path = LutrisDatabase(data, config);
+    if (path.empty())
+        return answer;
+    const auto database = WholeFile(path, kLutrisDatabaseLimit);
     if (!database)
         return answer;
     std::size_t configsRead = 0;
     for (const TLutrisGame& game : LutrisGamesOf(*database)) {
-        const std::string directory = WithoutTrailingSlashes(game.directory);
+        // Lutris expands "~" in each of these "just in case" (runner.py, wine.py).
+        const std::string directory =
+            WithoutTrailingSlashes(ExpandedAsPython(game.directory, home));
         TLutrisConfig settings;
         // Newer Lutris keeps the games' settings beside its database, older in its config.
         if (IsFileName(game.configPath) && configsRead++ < kGameConfigLimit) {
@@ -141,17 +202,22 @@ TAnswer AskLutris(const std::string& data, const std::string& config, bool flatp
                 }
             }
         }
-        if (Usable(settings.prefix))
-            answer.prefixes.push_back(WithoutTrailingSlashes(settings.prefix));
+        const std::string winePrefix = ExpandedAsPython(settings.prefix, home);
+        if (Usable(winePrefix))
+            answer.prefixes.push_back(WithoutTrailingSlashes(winePrefix));
         const bool prefix = HasDriveC(directory);
         if (prefix)
             answer.prefixes.push_back(directory);
         std::vector<std::string> folders;
         if (!settings.exe.empty()) {
-            const std::string exe =
-                settings.exe.front() == '/' ? settings.exe : directory + "/" + settings.exe;
-            if (std::string folder = GameFolderOfExecutable(exe); !folder.empty())
-                folders.push_back(std::move(folder));
+            // wine.py game_exe: an absolute exe as it is, else below the game's directory.
+            const std::string exe = ExpandedAsPython(settings.exe, home);
+            if (exe.front() == '/' || !directory.empty()) {
+                if (std::string folder =
+                        GameFolderOfExecutable(exe.front() == '/' ? exe : directory + "/" + exe);
+                    !folder.empty())
+                    folders.push_back(std::move(folder));
+            }
         } else if (prefix) {
             folders = GameFoldersInPrefix(directory);
         } else {
@@ -163,21 +229,71 @@ TAnswer AskLutris(const std::string& data, const std::string& config, bool flatp
     return answer;
 }
 
+// A program's path in the bottle as a Unix path: a Windows one (Bottles' WinePath.is_windows: a
+// ":" or "\\" in it) through the bottle's drives, C: as drive_c (as Bottles' get_programs maps
+// it), others through dosdevices as Wine does, each name in whatever case it has on disk; none
+// when it is neither absolute nor a drive's.
+std::optional<std::string> ProgramPathIn(const std::string& bottle, const std::string& path) {
+    if (path.find_first_of(":\\") == std::string::npos)
+        return path.front() == '/' ? std::optional<std::string>(path) : std::nullopt;
+    if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' ||
+        (path[2] != '\\' && path[2] != '/'))
+        return std::nullopt;
+    const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+    std::string below = path.substr(3);
+    std::replace(below.begin(), below.end(), '\\', '/');
+    const std::string root =
+        drive == 'c' ? bottle + "/drive_c" : bottle + "/dosdevices/" + drive + ":";
+    return platform::GamePath(root + "/" + below);
+}
+
+// Whether bottles-cli takes name as given: cli.py's run_program strips one pair of quotes
+// around a bottle's name (the same one at each end) before it looks the bottle up.
+bool BottlesCliTakes(const std::string& name) {
+    return !(name.front() == name.back() && (name.front() == '"' || name.front() == '\''));
+}
+
 TAnswer AskBottles(const std::string& bottles, bool flatpak) {
     TAnswer answer;
     const std::vector<std::string> names = platform::SubFolders(bottles);
     for (std::size_t i = 0; i < names.size() && i < kBottleLimit; ++i) {
         if (!platform::IsUsablePath(names[i]))
             continue;
-        const std::string bottle = bottles + "/" + names[i];
-        const std::vector<std::string> folders = GameFoldersInPrefix(bottle);
-        if (folders.empty())
-            continue;
+        std::string bottle = bottles + "/" + names[i];
+        // A bottle kept elsewhere leaves placeholder.yml in its stead, whose Path Bottles'
+        // manager.py (check_bottles) takes as the bottle's folder; without one it drops it.
+        const std::string placeholder = bottle + "/placeholder.yml";
+        if (platform::IsRegularFile(placeholder)) {
+            const auto text = WholeFile(placeholder, kBottleConfigLimit);
+            const auto path = text ? PlaceholderPathOf(*text) : std::nullopt;
+            if (!path || !Usable(*path))
+                continue;
+            bottle = WithoutTrailingSlashes(*path);
+        }
         // bottles-cli takes the bottle's name, which its folder's may only resemble.
         std::string name = names[i];
-        if (const auto text = WholeFile(bottle + "/bottle.yml", kBottleConfigLimit))
+        std::vector<TBottleProgram> programs;
+        if (const auto text = WholeFile(bottle + "/bottle.yml", kBottleConfigLimit)) {
             name = BottleNameOf(*text).value_or(name);
-        for (const std::string& folder : folders)
+            programs = BottleProgramsOf(*text);
+        }
+        if (!BottlesCliTakes(name))
+            continue;
+        // The programs added to the bottle first: bottles-cli runs the first of a name, so a
+        // later one of the same name is started by its executable instead.
+        std::set<std::string> programNames;
+        for (const TBottleProgram& program : programs) {
+            const bool first = programNames.insert(program.name).second;
+            if (program.path.empty())
+                continue;
+            const auto executable = ProgramPathIn(bottle, program.path);
+            if (!executable)
+                continue;
+            if (std::string folder = GameFolderOfExecutable(*executable); !folder.empty())
+                answer.copies.push_back(CopyAt(folder, CopySource::Bottles, name, flatpak,
+                                               first ? program.name : std::string()));
+        }
+        for (const std::string& folder : GameFoldersInPrefix(bottle))
             answer.copies.push_back(CopyAt(folder, CopySource::Bottles, name, flatpak));
     }
     return answer;
@@ -243,13 +359,16 @@ std::shared_ptr<TWineSearch> StartWineSearch(const TWineHomes& homes) {
 
     const std::unique_lock<std::mutex> hold(WorkersLock().mutex);
     search->launchers = {
-        Ask("heroic:" + heroic, [heroic] { return AskHeroic(heroic, false); }),
-        Ask("heroic:" + flatpakHeroic, [flatpakHeroic] { return AskHeroic(flatpakHeroic, true); }),
+        Ask("heroic:" + heroic, [heroic, home] { return AskHeroic(heroic, home, false); }),
+        Ask("heroic:" + flatpakHeroic,
+            [flatpakHeroic, home] { return AskHeroic(flatpakHeroic, home, true); }),
         Ask("lutris:" + lutrisData,
-            [lutrisData, lutrisConfig] { return AskLutris(lutrisData, lutrisConfig, false); }),
+            [lutrisData, lutrisConfig, home] {
+                return AskLutris(lutrisData, lutrisConfig, home, false);
+            }),
         Ask("lutris:" + flatpakLutrisData,
-            [flatpakLutrisData, flatpakLutrisConfig] {
-                return AskLutris(flatpakLutrisData, flatpakLutrisConfig, true);
+            [flatpakLutrisData, flatpakLutrisConfig, home] {
+                return AskLutris(flatpakLutrisData, flatpakLutrisConfig, home, true);
             }),
         Ask("bottles:" + bottles, [bottles] { return AskBottles(bottles, false); }),
         Ask("bottles:" + flatpakBottles,
