@@ -114,4 +114,12 @@ std::optional<std::string> HeroicDefaultWinePrefixOf(std::string_view text) {
     return TextAt(*settings, "winePrefix");
 }
 
+std::string ExpandedAsHeroic(const std::string& path, const std::string& home) {
+    // game_config.ts and config.ts: winePrefix.replace('~', userHome).
+    const std::size_t tilde = path.find('~');
+    if (tilde == std::string::npos)
+        return path;
+    return path.substr(0, tilde) + home + path.substr(tilde + 1);
+}
+
 } // namespace installer

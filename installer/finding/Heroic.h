@@ -40,4 +40,7 @@ std::optional<std::string> HeroicWinePrefixOf(std::string_view json, const std::
 // ("defaultSettings"."winePrefix"), as written.
 std::optional<std::string> HeroicDefaultWinePrefixOf(std::string_view json);
 
+// A winePrefix as Heroic makes it: its first "~", wherever it stands, becomes home.
+std::string ExpandedAsHeroic(const std::string& path, const std::string& home);
+
 } // namespace installer

@@ -1,6 +1,7 @@
 #include "Lutris.h"
 
 #include "Yaml.h"
+#include "installer/platform/Posix.h"
 
 #include <algorithm>
 #include <cctype>
@@ -167,6 +168,26 @@ std::optional<std::string> LutrisDatabasePathOf(std::string_view text) {
         }
     }
     return path;
+}
+
+// path as Python's os.path.expanduser makes it, which Lutris applies to its paths: "~" and
+// "~/..." from home, "~user/..." from that user's home (unchanged for no such user), the
+// home's trailing slashes dropped.
+std::string ExpandedAsLutris(const std::string& path, const std::string& home) {
+    if (path.empty() || path.front() != '~')
+        return path;
+    const std::size_t slash = std::min(path.find('/', 1), path.size());
+    std::string userHome = home;
+    if (slash > 1) {
+        const auto found = platform::posix::HomeOfUser(path.substr(1, slash - 1));
+        if (!found)
+            return path;
+        userHome = *found;
+    }
+    while (!userHome.empty() && userHome.back() == '/')
+        userHome.pop_back();
+    const std::string expanded = userHome + path.substr(slash);
+    return expanded.empty() ? "/" : expanded;
 }
 
 } // namespace installer

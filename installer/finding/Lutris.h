@@ -49,4 +49,9 @@ std::optional<std::string> LutrisDatabasePathOf(std::string_view ini);
 // broken).
 TLutrisConfig LutrisConfigOf(std::string_view yaml);
 
+// path as Python's os.path.expanduser makes it, which Lutris applies to a game's directory, exe
+// and prefix: "~" and "~/..." from home, "~user/..." from that user's home (as it is for no
+// such user), the home's trailing slashes dropped.
+std::string ExpandedAsLutris(const std::string& path, const std::string& home);
+
 } // namespace installer

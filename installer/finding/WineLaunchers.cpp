@@ -7,7 +7,6 @@
 #include "Workers.h"
 #include "installer/platform/Folders.h"
 #include "installer/platform/Paths.h"
-#include "installer/platform/Posix.h"
 
 #include <algorithm>
 #include <cctype>
@@ -63,35 +62,6 @@ TFoundCopy CopyAt(const std::string& folder, CopySource source, const std::strin
     copy.flatpak = flatpak;
     copy.program = program;
     return copy;
-}
-
-// path as Python's os.path.expanduser makes it, which Lutris applies to its paths: "~" and
-// "~/..." from home, "~user/..." from that user's home (unchanged for no such user), the
-// home's trailing slashes dropped.
-std::string ExpandedAsPython(const std::string& path, const std::string& home) {
-    if (path.empty() || path.front() != '~')
-        return path;
-    const std::size_t slash = std::min(path.find('/', 1), path.size());
-    std::string userHome = home;
-    if (slash > 1) {
-        const auto found = platform::posix::HomeOfUser(path.substr(1, slash - 1));
-        if (!found)
-            return path;
-        userHome = *found;
-    }
-    while (!userHome.empty() && userHome.back() == '/')
-        userHome.pop_back();
-    const std::string expanded = userHome + path.substr(slash);
-    return expanded.empty() ? "/" : expanded;
-}
-
-// path as Heroic makes it (game_config.ts and config.ts: winePrefix.replace('~', userHome)):
-// its first "~", wherever it stands, becomes the home.
-std::string ExpandedAsHeroic(const std::string& path, const std::string& home) {
-    const std::size_t tilde = path.find('~');
-    if (tilde == std::string::npos)
-        return path;
-    return path.substr(0, tilde) + home + path.substr(tilde + 1);
 }
 
 // What one worker found: copies, and the Wine prefixes its launcher names.
@@ -168,8 +138,7 @@ TAnswer AskHeroic(const std::string& config, const std::string& home, bool flatp
 // from its config folder where that exists, else from its data folder. Empty where none can be
 // read.
 std::string LutrisDatabase(const std::string& data, const std::string& config) {
-    const std::string settings =
-        (platform::posix::IsFolder(config) ? config : data) + "/lutris.conf";
+    const std::string settings = (platform::RealPath(config) ? config : data) + "/lutris.conf";
     if (const auto text = WholeFile(settings, kLutrisSettingsLimit)) {
         if (const auto moved = LutrisDatabasePathOf(*text))
             return Usable(*moved) ? *moved : std::string();
@@ -190,7 +159,7 @@ TAnswer AskLutris(const std::string& data, const std::string& config, const std:
     for (const TLutrisGame& game : LutrisGamesOf(*database)) {
         // Lutris expands "~" in each of these "just in case" (runner.py, wine.py).
         const std::string directory =
-            WithoutTrailingSlashes(ExpandedAsPython(game.directory, home));
+            WithoutTrailingSlashes(ExpandedAsLutris(game.directory, home));
         TLutrisConfig settings;
         // Newer Lutris keeps the games' settings beside its database, older in its config.
         if (IsFileName(game.configPath) && configsRead++ < kGameConfigLimit) {
@@ -202,7 +171,7 @@ TAnswer AskLutris(const std::string& data, const std::string& config, const std:
                 }
             }
         }
-        const std::string winePrefix = ExpandedAsPython(settings.prefix, home);
+        const std::string winePrefix = ExpandedAsLutris(settings.prefix, home);
         if (Usable(winePrefix))
             answer.prefixes.push_back(WithoutTrailingSlashes(winePrefix));
         const bool prefix = HasDriveC(directory);
@@ -211,7 +180,7 @@ TAnswer AskLutris(const std::string& data, const std::string& config, const std:
         std::vector<std::string> folders;
         if (!settings.exe.empty()) {
             // wine.py game_exe: an absolute exe as it is, else below the game's directory.
-            const std::string exe = ExpandedAsPython(settings.exe, home);
+            const std::string exe = ExpandedAsLutris(settings.exe, home);
             if (exe.front() == '/' || !directory.empty()) {
                 if (std::string folder =
                         GameFolderOfExecutable(exe.front() == '/' ? exe : directory + "/" + exe);
