@@ -665,10 +665,11 @@ TEST_F(LaunchPosix, EachLayoutsCopyStartsWithItsNamesAsOneWordEach) {
          "bottles-cli",
          {run, "--bottle=a b \"c\" 'd'; $(e)\nf", "--executable=" + exe(8)},
          "unset"},
-        {9, "wine", {exe(9)}, prefixOf(9)},
+        {9, "bottles-cli", {run, "--bottle=Tail", "--executable=" + exe(9)}, "unset"},
         {10, "wine", {exe(10)}, prefixOf(10)},
         {11, "wine", {exe(11)}, prefixOf(11)},
         {12, "wine", {exe(12)}, prefixOf(12)},
+        {13, "wine", {exe(13)}, prefixOf(13)},
     };
     ASSERT_EQ(cases.size(), layouts.copies.size());
     for (const bool flatpak : {false, true}) {

@@ -357,6 +357,15 @@ WineLayouts::WineLayouts(const fs::path& root) : home(root / "home") {
     const fs::path quoted = bottleWithGame("Quoted", "'\"quoted\"'");
     const fs::path singleQuoted = bottleWithGame("Single-quoted", "'''single'''");
     const fs::path spaces = bottleWithGame("Spaces", "'a b \"c\" ''d''; $(e)\n\n  f'");
+    // argparse drops a value that is "--" alone: such a bottle is left out, such a program
+    // started by its executable.
+    const fs::path dashes = bottleWithGame("Dashes", "'--'");
+    MakeWinePrefix(bottles / "Tail");
+    const fs::path dashesProgram = AddGame(bottles / "Tail" / "drive_c" / "Games" / "SWBF2");
+    WriteBytes(bottles / "Tail" / "bottle.yml",
+               BottleYml("Tail", "Tail", false,
+                         BottleProgram("1d2e3f4a-0000-4000-8000-000000000005", "BattlefrontII.exe",
+                                       "'--'", "C:\\Games\\SWBF2\\GameData\\BattlefrontII.exe")));
 
     copies = {
         {inLutrisPrefix, CopySource::Lutris, "11", false},
@@ -368,12 +377,13 @@ WineLayouts::WineLayouts(const fs::path& root) : home(root / "home") {
         {halfQuoted, CopySource::Bottles, "\"half", false},
         {asOption, CopySource::Bottles, "--executable=/usr/bin/xterm", false},
         {spaces, CopySource::Bottles, "a b \"c\" 'd'; $(e)\nf", false},
+        {dashesProgram, CopySource::Bottles, "Tail", false},
         {tilde, CopySource::WinePrefix, "", false},
         {everyone, CopySource::WinePrefix, "", false},
         {odd, CopySource::WinePrefix, "", false},
         {shared, CopySource::WinePrefix, "", false},
     };
-    leftOut = {notRead, withPath, withQuery, inBroken, quoted, singleQuoted};
+    leftOut = {notRead, withPath, withQuery, inBroken, quoted, singleQuoted, dashes};
 }
 
 } // namespace tamarvell::test

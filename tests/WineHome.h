@@ -75,7 +75,7 @@ struct WineHome {
 // - Bottles: a custom-path bottle by its placeholder.yml, a placeholder without a Path, a bottle
 //   named "--help" whose programs (External_Programs) name the game by Windows paths in another
 //   case and by a Unix path, two of one name, and bottles named as options, with quotes, spaces,
-//   ";", "$(" and a newline.
+//   ";", "$(" and a newline; a bottle and a program named "--".
 struct WineLayouts {
     explicit WineLayouts(const fs::path& root);
 

@@ -362,7 +362,7 @@ TEST_F(WineFinder, EachLaunchersOwnLayoutsAreReadAsItReadsThem) {
         // moved away from, read again).
         std::vector<int> expected;
     };
-    const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
     const auto lutrisConf = [](const WineLayouts& w) {
         return w.home / ".config" / "lutris" / "lutris.conf";
     };
@@ -370,34 +370,34 @@ TEST_F(WineFinder, EachLaunchersOwnLayoutsAreReadAsItReadsThem) {
         {"as the launchers wrote them", [](const WineLayouts&) {}, all},
         {"lutris.conf gone: the database in Lutris' data folder again",
          [&](const WineLayouts& w) { fs::remove(lutrisConf(w)); },
-         {-1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+         {-1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
         {"lutris.conf naming no database",
          [&](const WineLayouts& w) {
              WriteBytes(lutrisConf(w), "[lutris]\npga_path =\n\n[services]\npga_path = /no\n");
          },
-         {-1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+         {-1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
         {"lutris.conf naming a database that is not there",
          [&](const WineLayouts& w) {
              WriteBytes(lutrisConf(w), "[lutris]\npga_path = " + (w.home / "gone.db").string());
          },
-         {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+         {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
         {"lutris.conf naming a relative database",
          [&](const WineLayouts& w) { WriteBytes(lutrisConf(w), "[lutris]\npga_path = pga.db\n"); },
-         {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+         {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
         {"Heroic's game settings gone: its game runs in config.json's prefix",
          [](const WineLayouts& w) {
              fs::remove(w.home / ".config" / "heroic" / "GamesConfig" / "1111.json");
          },
-         {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
         {"Heroic's config.json gone: the shared prefix",
          [](const WineLayouts& w) { fs::remove(w.home / ".config" / "heroic" / "config.json"); },
-         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 11}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 12}},
         {"the custom-path bottle's folder gone: Bottles drops it",
          [](const WineLayouts& w) {
              fs::remove_all(
                  w.copies[2].folder.parent_path().parent_path().parent_path().parent_path());
          },
-         {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+         {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];

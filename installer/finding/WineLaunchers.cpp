@@ -216,10 +216,12 @@ std::optional<std::string> ProgramPathIn(const std::string& bottle, const std::s
     return platform::GamePath(root + "/" + below);
 }
 
-// Whether bottles-cli takes name as given: cli.py's run_program strips one pair of quotes
-// around a bottle's name (the same one at each end) before it looks the bottle up.
+// Whether bottles-cli takes name as given in one --option=name word: cli.py's run_program
+// strips one pair of quotes around a bottle's name (the same one at each end) before it looks
+// the bottle up, and argparse drops a value that is "--" alone.
 bool BottlesCliTakes(const std::string& name) {
-    return !(name.front() == name.back() && (name.front() == '"' || name.front() == '\''));
+    return name != "--" &&
+           !(name.front() == name.back() && (name.front() == '"' || name.front() == '\''));
 }
 
 TAnswer AskBottles(const std::string& bottles, bool flatpak) {
@@ -258,9 +260,11 @@ TAnswer AskBottles(const std::string& bottles, bool flatpak) {
             const auto executable = ProgramPathIn(bottle, program.path);
             if (!executable)
                 continue;
+            // cli.py matches a program's name as it is, quotes and all.
+            const bool byName = first && program.name != "--";
             if (std::string folder = GameFolderOfExecutable(*executable); !folder.empty())
                 answer.copies.push_back(CopyAt(folder, CopySource::Bottles, name, flatpak,
-                                               first ? program.name : std::string()));
+                                               byName ? program.name : std::string()));
         }
         for (const std::string& folder : GameFoldersInPrefix(bottle))
             answer.copies.push_back(CopyAt(folder, CopySource::Bottles, name, flatpak));
