@@ -370,7 +370,6 @@ WineLayouts::WineLayouts(const fs::path& root) : home(root / "home") {
     copies = {
         {inLutrisPrefix, CopySource::Lutris, "11", false},
         {unknownUser, CopySource::Lutris, "12", false},
-        {inCustom, CopySource::Bottles, "Custom Bottle", false},
         {byWindowsPath, CopySource::Bottles, "--help", false, "-v"},
         {sameName, CopySource::Bottles, "--help", false},
         {byUnixPath, CopySource::Bottles, "--help", false, hostileProgram},
@@ -378,6 +377,7 @@ WineLayouts::WineLayouts(const fs::path& root) : home(root / "home") {
         {asOption, CopySource::Bottles, "--executable=/usr/bin/xterm", false},
         {spaces, CopySource::Bottles, "a b \"c\" 'd'; $(e)\nf", false},
         {dashesProgram, CopySource::Bottles, "Tail", false},
+        {inCustom, CopySource::Bottles, "Custom Bottle", false},
         {tilde, CopySource::WinePrefix, "", false},
         {everyone, CopySource::WinePrefix, "", false},
         {odd, CopySource::WinePrefix, "", false},

@@ -72,7 +72,8 @@ struct WineHome {
 //   whose own pga.db is no longer read; a game's directory, prefix and exe with "~/", an exe
 //   with "~" and an unknown user (left as it is: relative to the game's directory), and games
 //   whose ids are no numbers.
-// - Bottles: a custom-path bottle by its placeholder.yml, a placeholder without a Path, a bottle
+// - Bottles: a custom-path bottle by its placeholder.yml (found after the bottles in Bottles'
+//   folder), a placeholder without a Path, a bottle
 //   named "--help" whose programs (External_Programs) name the game by Windows paths in another
 //   case and by a Unix path, two of one name, and bottles named as options, with quotes, spaces,
 //   ";", "$(" and a newline; a bottle and a program named "--".

@@ -395,9 +395,9 @@ TEST_F(WineFinder, EachLaunchersOwnLayoutsAreReadAsItReadsThem) {
         {"the custom-path bottle's folder gone: Bottles drops it",
          [](const WineLayouts& w) {
              fs::remove_all(
-                 w.copies[2].folder.parent_path().parent_path().parent_path().parent_path());
+                 w.copies[9].folder.parent_path().parent_path().parent_path().parent_path());
          },
-         {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -422,6 +422,19 @@ TEST_F(WineFinder, EachLaunchersOwnLayoutsAreReadAsItReadsThem) {
             }
         }
     }
+}
+
+TEST_F(WineFinder, ABottleElsewhereThatDoesNotAnswerIsLeftOutAlone) {
+    const WineLayouts layouts(root);
+    const ScopedHome scoped(layouts.home);
+    // The custom-path bottle's disk waits, as a dead network mount or a drive gone to sleep.
+    const fs::path elsewhere = layouts.copies[9].folder.parent_path().parent_path().parent_path();
+    installer::platform::faults::Stall(elsewhere.string());
+    std::vector<WineCopy> expected = layouts.copies;
+    expected.erase(expected.begin() + 9);
+    ExpectCopies(installer::FindCopiesWithin(1s), expected);
+    installer::platform::faults::Unstall();
+    ExpectCopies(installer::FindCopiesWithin(30s), layouts.copies);
 }
 
 TEST(HeroicFiles, TheDefaultPrefixAndTheHomeAsHeroicMakesThem) {

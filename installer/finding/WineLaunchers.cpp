@@ -64,11 +64,19 @@ TFoundCopy CopyAt(const std::string& folder, CopySource source, const std::strin
     return copy;
 }
 
-// What one worker found: copies, and the Wine prefixes its launcher names.
+// A custom-path bottle: the folder its placeholder names, and that placeholder's folder's name.
+struct TBottleElsewhere {
+    std::string folder;
+    std::string name;
+};
+
+// What one worker found: copies, the Wine prefixes its launcher names, and the bottles kept
+// elsewhere, each asked on a worker of its own since another disk may not answer.
 struct TAnswer {
     bool done = false;
     std::vector<TFoundCopy> copies;
     std::vector<std::string> prefixes;
+    std::vector<TBottleElsewhere> bottles;
 };
 
 // As the Steam finder's: a folder is asked by one worker at a time, so that searches meeting a
@@ -224,50 +232,58 @@ bool BottlesCliTakes(const std::string& name) {
            !(name.front() == name.back() && (name.front() == '"' || name.front() == '\''));
 }
 
+// The copies of the bottle in folder, whose own folder in Bottles' is named folderName.
+TAnswer AskBottle(const std::string& bottle, const std::string& folderName, bool flatpak) {
+    TAnswer answer;
+    // bottles-cli takes the bottle's name, which its folder's may only resemble.
+    std::string name = folderName;
+    std::vector<TBottleProgram> programs;
+    if (const auto text = WholeFile(bottle + "/bottle.yml", kBottleConfigLimit)) {
+        name = BottleNameOf(*text).value_or(name);
+        programs = BottleProgramsOf(*text);
+    }
+    if (!BottlesCliTakes(name))
+        return answer;
+    // The programs added to the bottle first: bottles-cli runs the first of a name, so a later
+    // one of the same name is started by its executable instead.
+    std::set<std::string> programNames;
+    for (const TBottleProgram& program : programs) {
+        const bool first = programNames.insert(program.name).second;
+        if (program.path.empty())
+            continue;
+        const auto executable = ProgramPathIn(bottle, program.path);
+        if (!executable)
+            continue;
+        // cli.py matches a program's name as it is, quotes and all.
+        const bool byName = first && program.name != "--";
+        if (std::string folder = GameFolderOfExecutable(*executable); !folder.empty())
+            answer.copies.push_back(CopyAt(folder, CopySource::Bottles, name, flatpak,
+                                           byName ? program.name : std::string()));
+    }
+    for (const std::string& folder : GameFoldersInPrefix(bottle))
+        answer.copies.push_back(CopyAt(folder, CopySource::Bottles, name, flatpak));
+    return answer;
+}
+
 TAnswer AskBottles(const std::string& bottles, bool flatpak) {
     TAnswer answer;
     const std::vector<std::string> names = platform::SubFolders(bottles);
     for (std::size_t i = 0; i < names.size() && i < kBottleLimit; ++i) {
         if (!platform::IsUsablePath(names[i]))
             continue;
-        std::string bottle = bottles + "/" + names[i];
+        const std::string bottle = bottles + "/" + names[i];
         // A bottle kept elsewhere leaves placeholder.yml in its stead, whose Path Bottles'
         // manager.py (check_bottles) takes as the bottle's folder; without one it drops it.
         const std::string placeholder = bottle + "/placeholder.yml";
         if (platform::IsRegularFile(placeholder)) {
             const auto text = WholeFile(placeholder, kBottleConfigLimit);
             const auto path = text ? PlaceholderPathOf(*text) : std::nullopt;
-            if (!path || !Usable(*path))
-                continue;
-            bottle = WithoutTrailingSlashes(*path);
-        }
-        // bottles-cli takes the bottle's name, which its folder's may only resemble.
-        std::string name = names[i];
-        std::vector<TBottleProgram> programs;
-        if (const auto text = WholeFile(bottle + "/bottle.yml", kBottleConfigLimit)) {
-            name = BottleNameOf(*text).value_or(name);
-            programs = BottleProgramsOf(*text);
-        }
-        if (!BottlesCliTakes(name))
+            if (path && Usable(*path))
+                answer.bottles.push_back({WithoutTrailingSlashes(*path), names[i]});
             continue;
-        // The programs added to the bottle first: bottles-cli runs the first of a name, so a
-        // later one of the same name is started by its executable instead.
-        std::set<std::string> programNames;
-        for (const TBottleProgram& program : programs) {
-            const bool first = programNames.insert(program.name).second;
-            if (program.path.empty())
-                continue;
-            const auto executable = ProgramPathIn(bottle, program.path);
-            if (!executable)
-                continue;
-            // cli.py matches a program's name as it is, quotes and all.
-            const bool byName = first && program.name != "--";
-            if (std::string folder = GameFolderOfExecutable(*executable); !folder.empty())
-                answer.copies.push_back(CopyAt(folder, CopySource::Bottles, name, flatpak,
-                                               byName ? program.name : std::string()));
         }
-        for (const std::string& folder : GameFoldersInPrefix(bottle))
-            answer.copies.push_back(CopyAt(folder, CopySource::Bottles, name, flatpak));
+        TAnswer found = AskBottle(bottle, names[i], flatpak);
+        answer.copies.insert(answer.copies.end(), found.copies.begin(), found.copies.end());
     }
     return answer;
 }
@@ -299,7 +315,10 @@ struct TWineSearch {
     // The plain prefixes' answers: $WINEPREFIX and ~/.wine, then those each launcher names, in
     // the launchers' order whichever answers first.
     std::vector<std::vector<std::shared_ptr<TAnswer>>> prefixes;
-    std::vector<bool> named; // by launcher: its prefixes are asked
+    std::vector<bool> named;   // by launcher: its prefixes and bottles elsewhere are asked
+    std::vector<bool> flatpak; // by launcher: its Flatpak's
+    // By launcher: the answers of its bottles kept elsewhere, after its own.
+    std::vector<std::vector<std::shared_ptr<TAnswer>>> bottles;
 };
 
 TWineHomes WineHomesOfEnvironment() {
@@ -348,6 +367,8 @@ std::shared_ptr<TWineSearch> StartWineSearch(const TWineHomes& homes) {
             [flatpakBottles] { return AskBottles(flatpakBottles, true); }),
     };
     search->named.resize(search->launchers.size());
+    search->flatpak = {false, true, false, true, false, true};
+    search->bottles.resize(search->launchers.size());
     search->prefixes.resize(1 + search->launchers.size());
     std::vector<std::string> prefixes;
     if (homes.winePrefix)
@@ -373,6 +394,12 @@ std::vector<TFoundCopy> FinishWineSearch(TWineSearch& search,
             if (!launcher.done || search.named[i])
                 continue;
             search.named[i] = true;
+            for (const TBottleElsewhere& bottle : launcher.bottles) {
+                const bool flatpak = search.flatpak[i];
+                search.bottles[i].push_back(Ask(
+                    std::string("bottle:") + (flatpak ? "flatpak:" : "") + bottle.folder,
+                    [bottle, flatpak] { return AskBottle(bottle.folder, bottle.name, flatpak); }));
+            }
             // A launcher keeps its prefixes side by side: those in one folder are asked on one
             // worker, and one folder that does not answer is left out alone.
             std::vector<std::pair<std::string, std::vector<std::string>>> byFolder;
@@ -396,12 +423,20 @@ std::vector<TFoundCopy> FinishWineSearch(TWineSearch& search,
             for (const auto& prefix : group)
                 done = done && prefix->done;
         }
+        for (const auto& group : search.bottles) {
+            for (const auto& bottle : group)
+                done = done && bottle->done;
+        }
         if (done || !WorkersLock().Wait(hold, deadline))
             break;
     }
     std::vector<TFoundCopy> copies;
     std::set<std::string> seen;
-    std::vector<std::shared_ptr<TAnswer>> answers = search.launchers;
+    std::vector<std::shared_ptr<TAnswer>> answers;
+    for (std::size_t i = 0; i < search.launchers.size(); ++i) {
+        answers.push_back(search.launchers[i]);
+        answers.insert(answers.end(), search.bottles[i].begin(), search.bottles[i].end());
+    }
     for (const auto& group : search.prefixes)
         answers.insert(answers.end(), group.begin(), group.end());
     for (const auto& answer : answers) {
