@@ -48,6 +48,9 @@ TLaunchCommand ThroughSteam(const TFoundCopy& copy, const TLaunchFacts& facts) {
         Run({facts.flatpak.value_or(""), "run", kFlatpakSteam, link}, facts);
     if (copy.steam == SteamClient::Flatpak && flatpak)
         return runFlatpak;
+    // snap run takes the snap's app and hands the rest to it unread.
+    if (copy.steam == SteamClient::Snap && facts.snap && facts.snapSteam)
+        return Run({*facts.snap, "run", "steam", link}, facts);
     if (facts.steam)
         return Run({*facts.steam, link}, facts);
     if (flatpak)
@@ -110,6 +113,10 @@ TLaunchCommand ThroughHeroic(const TFoundCopy& copy, const TLaunchFacts& facts) 
 }
 
 TLaunchCommand ThroughLutris(const TFoundCopy& copy, const TLaunchFacts& facts) {
+    // Lutris' ids are numbers; anything after one would choose the game's launch for it.
+    if (copy.launcherId.empty() ||
+        copy.launcherId.find_first_not_of("0123456789") != std::string::npos)
+        CannotStart(copy.executable, "its Lutris id \"" + copy.launcherId + "\" is no number");
     if (auto command = NativeOrFlatpak(copy, facts, facts.lutris, facts.flatpakLutris,
                                        {kFlatpakLutris}, {"lutris:rungameid/" + copy.launcherId}))
         return *command;
@@ -117,9 +124,13 @@ TLaunchCommand ThroughLutris(const TFoundCopy& copy, const TLaunchFacts& facts) 
 }
 
 TLaunchCommand ThroughBottles(const TFoundCopy& copy, const TLaunchFacts& facts) {
+    // Each value joined to its option: argparse then takes it whole, even one that reads as an
+    // option itself. A bottle's program is started as the bottle's program, with its settings.
+    std::vector<std::string> arguments = {"run", "--bottle=" + copy.launcherId};
+    arguments.push_back(copy.program.empty() ? "--executable=" + facts.path
+                                             : "--program=" + copy.program);
     if (auto command = NativeOrFlatpak(copy, facts, facts.bottlesCli, facts.flatpakBottles,
-                                       {"--command=bottles-cli", kFlatpakBottles},
-                                       {"run", "-b", copy.launcherId, "-e", facts.path}))
+                                       {"--command=bottles-cli", kFlatpakBottles}, arguments))
         return *command;
     CannotStart(copy.executable, "Bottles is not installed, neither bottles-cli nor its Flatpak");
 }

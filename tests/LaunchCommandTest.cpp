@@ -26,15 +26,26 @@ constexpr const char* kFlatpak = "/usr/bin/flatpak";
 constexpr const char* kXdgOpen = "/usr/bin/xdg-open";
 constexpr const char* kWine = "/usr/bin/wine";
 
-// What is on the PATH; flatpakSteam: Flatpak's Steam is deployed.
+constexpr const char* kSnap = "/usr/bin/snap";
+
+// What is on the PATH; flatpakSteam: Flatpak's Steam is deployed; snapSteam: the Steam snap is
+// installed.
 struct Installed {
     bool steam = false;
     bool flatpak = false;
     bool flatpakSteam = false;
     bool xdgOpen = false;
     bool wine = false;
+    bool snap = false;
+    bool snapSteam = false;
 };
-constexpr Installed kEverything{true, true, true, true, true};
+constexpr Installed kEverything{.steam = true,
+                                .flatpak = true,
+                                .flatpakSteam = true,
+                                .xdgOpen = true,
+                                .wine = true,
+                                .snap = true,
+                                .snapSteam = true};
 constexpr Installed kNothing{};
 
 // A copy at path as a finder (or the user) gives it.
@@ -48,6 +59,13 @@ const std::string kLibrary = "/home/player/.local/share/Steam/steamapps/common/S
 const std::string kOwnFolder = "/home/player/Games/SWBF2/GameData";
 const Copy kNativeSteam{CopySource::Steam, SteamClient::Native, kLibrary + "/BattlefrontII.exe"};
 const Copy kFlatpakSteam{CopySource::Steam, SteamClient::Flatpak, kLibrary + "/BattlefrontII.exe"};
+// The Flatpak Steam's older root, and the Snap's.
+const Copy kOldFlatpakSteam{CopySource::Steam, SteamClient::Flatpak,
+                            "/home/player/.var/app/com.valvesoftware.Steam/data/Steam/steamapps/"
+                            "common/SWBF2/GameData/BattlefrontII.exe"};
+const Copy kSnapSteam{CopySource::Steam, SteamClient::Snap,
+                      "/home/player/snap/steam/common/.local/share/Steam/steamapps/common/SWBF2/"
+                      "GameData/BattlefrontII.exe"};
 // Below steamapps/common/ of a library no Steam lists.
 const Copy kUnlisted{CopySource::Chosen, SteamClient::Unknown,
                      "/mnt/Games/SteamApps/Common/SWBF2/GameData/BattlefrontII.exe"};
@@ -57,6 +75,7 @@ const std::vector<std::string> kRunSteam = {kSteam, "steam://rungameid/6060"};
 const std::vector<std::string> kRunFlatpak = {kFlatpak, "run", "com.valvesoftware.Steam",
                                               "steam://rungameid/6060"};
 const std::vector<std::string> kOpenSteam = {kXdgOpen, "steam://rungameid/6060"};
+const std::vector<std::string> kRunSnap = {kSnap, "run", "steam", "steam://rungameid/6060"};
 
 struct Row {
     const char* label;
@@ -81,6 +100,9 @@ TLaunchFacts FactsOf(const Copy& copy, File file, const Installed& installed) {
         facts.xdgOpen = kXdgOpen;
     if (installed.wine)
         facts.wine = kWine;
+    if (installed.snap)
+        facts.snap = kSnap;
+    facts.snapSteam = installed.snapSteam;
     return facts;
 }
 
@@ -95,8 +117,8 @@ TFoundCopy FoundCopyOf(const Copy& copy) {
 }
 
 TEST(LaunchCommand, EachCopyByWhatIsInstalled) {
-    const Installed onlyFlatpakSteam{false, true, true, false, false};
-    const Installed flatpakWithoutSteam{true, true, false, true, false};
+    const Installed onlyFlatpakSteam{.flatpak = true, .flatpakSteam = true};
+    const Installed flatpakWithoutSteam{.steam = true, .flatpak = true, .xdgOpen = true};
     const std::vector<Row> rows = {
         // A Steam copy: the Steam that lists its library where it is there, else the first.
         {"Flatpak's copy, both Steams", kFlatpakSteam, File::WindowsProgram, kEverything,
@@ -106,23 +128,52 @@ TEST(LaunchCommand, EachCopyByWhatIsInstalled) {
         {"Flatpak's copy, only xdg-open",
          kFlatpakSteam,
          File::WindowsProgram,
-         {false, false, false, true, true},
+         {.xdgOpen = true, .wine = true},
          kOpenSteam,
          ""},
-        {"the native Steam's copy, both Steams", kNativeSteam, File::WindowsProgram, kEverything,
-         kRunSteam, ""},
+        {"the older Flatpak root's copy, both Steams", kOldFlatpakSteam, File::WindowsProgram,
+         kEverything, kRunFlatpak, ""},
+        // The Snap's copy through its Steam, else as any other.
+        {"the Snap's copy, every Steam", kSnapSteam, File::WindowsProgram, kEverything, kRunSnap,
+         ""},
+        {"the Snap's copy, snap without its Steam",
+         kSnapSteam,
+         File::WindowsProgram,
+         {.steam = true, .flatpak = true, .flatpakSteam = true, .xdgOpen = true, .snap = true},
+         kRunSteam,
+         ""},
+        {"the Snap's copy, its Steam but no snap on the PATH",
+         kSnapSteam,
+         File::WindowsProgram,
+         {.xdgOpen = true, .snapSteam = true},
+         kOpenSteam,
+         ""},
+        {"the Snap's copy, only the Flatpak Steam",
+         kSnapSteam,
+         File::WindowsProgram,
+         {.flatpak = true, .flatpakSteam = true, .snap = true},
+         kRunFlatpak,
+         ""},
+        {"the Snap's copy, nothing",
+         kSnapSteam,
+         File::WindowsProgram,
+         {.snap = true},
+         {},
+         "neither Steam nor xdg-open is installed"},
+        {"the native Steam's copy, both Steams and the Snap", kNativeSteam, File::WindowsProgram,
+         kEverything, kRunSteam, ""},
         {"the native Steam's copy, only Flatpak's Steam", kNativeSteam, File::WindowsProgram,
          onlyFlatpakSteam, kRunFlatpak, ""},
         {"the native Steam's copy, flatpak without its Steam and no xdg-open",
          kNativeSteam,
          File::WindowsProgram,
-         {false, true, false, false, true},
+         {.flatpak = true, .wine = true},
          {},
          "neither Steam nor xdg-open is installed"},
         {"a Steam copy is never Wine's, nor runs by itself",
          kNativeSteam,
          File::Runnable,
-         {false, false, false, true, true},
+         {.xdgOpen = true, .wine = true},
          kOpenSteam,
          ""},
         // Below steamapps/common/ in any case, though no Steam lists it: the first Steam.
@@ -133,7 +184,7 @@ TEST(LaunchCommand, EachCopyByWhatIsInstalled) {
         {"an unlisted library, flatpak without its Steam",
          kUnlisted,
          File::WindowsProgram,
-         {false, true, false, true, false},
+         {.flatpak = true, .xdgOpen = true},
          kOpenSteam,
          ""},
         {"an unlisted library, nothing",
@@ -147,7 +198,7 @@ TEST(LaunchCommand, EachCopyByWhatIsInstalled) {
         {"a Windows program without Wine",
          kOwn,
          File::WindowsProgram,
-         {true, true, true, true, false},
+         {.steam = true, .flatpak = true, .flatpakSteam = true, .xdgOpen = true},
          {},
          "Wine is not installed"},
         {"a program of this system", kOwn, File::Runnable, kNothing, {kOwn.path}, ""},
@@ -237,9 +288,33 @@ TEST(LaunchCommand, LinuxLaunchersCopiesByWhatIsInstalled) {
                                                     gogLink};
     const std::vector<std::string> flatpakLutrisRun = {kFlatpak, "run", "net.lutris.Lutris",
                                                        "lutris:rungameid/7"};
-    const std::vector<std::string> flatpakBottlesRun = {
-        kFlatpak, "run",   "--command=bottles-cli", "com.usebottles.bottles", "run", "-b", "Gaming",
-        "-e",     inBottle};
+    const std::vector<std::string> flatpakBottlesRun = {kFlatpak,
+                                                        "run",
+                                                        "--command=bottles-cli",
+                                                        "com.usebottles.bottles",
+                                                        "run",
+                                                        "--bottle=Gaming",
+                                                        "--executable=" + inBottle};
+    TFoundCopy bottlesProgram = bottles;
+    bottlesProgram.program = "Star Wars Battlefront II";
+    TFoundCopy flatpakProgram = flatpakBottles;
+    flatpakProgram.program = bottlesProgram.program;
+    // Names that read as options, or as a shell's, are still one word each.
+    TFoundCopy hostile = LauncherCopy(CopySource::Bottles, "--help", false, inBottle);
+    hostile.program = "-v";
+    const TFoundCopy asExecutable =
+        LauncherCopy(CopySource::Bottles, "--executable=/usr/bin/xterm", false, inBottle);
+    TFoundCopy shellish =
+        LauncherCopy(CopySource::Bottles, "a b \"c\" 'd'; $(e)\nf", false, inBottle);
+    shellish.program = "x; $(rm -rf ~)\n--bottle=other";
+    // Lutris' ids are numbers: anything else would reach its link as more than one.
+    const TFoundCopy lutrisWithPath =
+        LauncherCopy(CopySource::Lutris, "7/Other config", false, inPrefix);
+    const TFoundCopy lutrisWithQuery =
+        LauncherCopy(CopySource::Lutris, "7?revision=2#x", false, inPrefix);
+    const TFoundCopy lutrisNegative = LauncherCopy(CopySource::Lutris, "-7", false, inPrefix);
+    const TFoundCopy lutrisLong =
+        LauncherCopy(CopySource::Lutris, "0012345678901234567890", false, inPrefix);
     using Environment = std::vector<std::pair<std::string, std::string>>;
     struct LauncherRow {
         const char* label;
@@ -288,6 +363,30 @@ TEST(LaunchCommand, LinuxLaunchersCopiesByWhatIsInstalled) {
         // Lutris: never Wine by itself, which would miss the prefix's runner and settings.
         {"Lutris' copy, everything", lutris, kHasAll, {kLutris, "lutris:rungameid/7"}, "", {}},
         {"the Flatpak Lutris' copy, everything", flatpakLutris, kHasAll, flatpakLutrisRun, "", {}},
+        {"Lutris' id of many digits",
+         lutrisLong,
+         kHasAll,
+         {kLutris, "lutris:rungameid/0012345678901234567890"},
+         "",
+         {}},
+        {"Lutris' id with a path",
+         lutrisWithPath,
+         kHasAll,
+         {},
+         "its Lutris id \"7/Other config\" is no number",
+         {}},
+        {"Lutris' id with a query",
+         lutrisWithQuery,
+         kHasAll,
+         {},
+         "its Lutris id \"7?revision=2#x\" is no number",
+         {}},
+        {"Lutris' id below zero",
+         lutrisNegative,
+         kHasAll,
+         {},
+         "its Lutris id \"-7\" is no number",
+         {}},
         {"Lutris' copy, only the Flatpak Lutris",
          lutris,
          kHasFlatpak | kHasFlatpakLutris,
@@ -304,7 +403,39 @@ TEST(LaunchCommand, LinuxLaunchersCopiesByWhatIsInstalled) {
         {"a bottle's copy, everything",
          bottles,
          kHasAll,
-         {kBottlesCli, "run", "-b", "Gaming", "-e", inBottle},
+         {kBottlesCli, "run", "--bottle=Gaming", "--executable=" + inBottle},
+         "",
+         {}},
+        {"a bottle's program, everything",
+         bottlesProgram,
+         kHasAll,
+         {kBottlesCli, "run", "--bottle=Gaming", "--program=Star Wars Battlefront II"},
+         "",
+         {}},
+        {"the Flatpak Bottles' program",
+         flatpakProgram,
+         kHasAll,
+         {kFlatpak, "run", "--command=bottles-cli", "com.usebottles.bottles", "run",
+          "--bottle=Gaming", "--program=Star Wars Battlefront II"},
+         "",
+         {}},
+        {"a bottle and program named as options",
+         hostile,
+         kHasAll,
+         {kBottlesCli, "run", "--bottle=--help", "--program=-v"},
+         "",
+         {}},
+        {"a bottle named as bottles-cli's option",
+         asExecutable,
+         kHasAll,
+         {kBottlesCli, "run", "--bottle=--executable=/usr/bin/xterm", "--executable=" + inBottle},
+         "",
+         {}},
+        {"a bottle and program named as a shell's words",
+         shellish,
+         kHasAll,
+         {kBottlesCli, "run", "--bottle=a b \"c\" 'd'; $(e)\nf",
+          "--program=x; $(rm -rf ~)\n--bottle=other"},
          "",
          {}},
         {"the Flatpak Bottles' copy, everything",
@@ -387,7 +518,7 @@ TEST(LaunchCommand, TheErrorNamesTheExecutableAsTheUserGaveIt) {
     const TLaunchFacts facts =
         FactsOf({CopySource::Chosen, SteamClient::Unknown,
                  "/home/player/SteamApps/common/SWBF2/GameData/BattlefrontII.exe"},
-                File::WindowsProgram, {false, false, false, false, true});
+                File::WindowsProgram, {.wine = true});
     EXPECT_EQ(ErrorOf([&] { installer::LaunchCommandOf(typed, facts); }),
               "Tamarvell could not start \"" + typed.executable +
                   "\": neither Steam nor xdg-open is installed");

@@ -68,6 +68,13 @@ constexpr fs::perms kExecutable = fs::perms::owner_all | fs::perms::group_read |
                                   fs::perms::others_exec;
 constexpr fs::perms kPlain = fs::perms::owner_read | fs::perms::owner_write;
 
+std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
 // What a stand-in wrote about itself: its $0, arguments, working directory, stdin, session,
 // and the signals it was started with ignored.
 struct Record {
@@ -96,6 +103,8 @@ class LaunchPosix : public tamarvell::test::ScratchFolder {
         environment_.emplace_back("WINEPREFIX", std::nullopt);
         environment_.emplace_back("FLATPAK_USER_DIR", std::nullopt);
         environment_.emplace_back("FLATPAK_SYSTEM_DIR", (root / "system flatpak").string());
+        // No snap but the test's: snapd's own root for its folders.
+        environment_.emplace_back("SNAPPY_GLOBAL_ROOT", (root / "snap root").string());
     }
     void TearDown() override {
         environment_.clear();
@@ -112,7 +121,9 @@ class LaunchPosix : public tamarvell::test::ScratchFolder {
                   "PATH=/usr/bin:/bin\n"
                   "{\n"
                   "  printf '%s\\n' \"$0\"\n"
-                  "  for a in \"$@\"; do printf 'arg:%s\\n' \"$a\"; done\n"
+                  // Each argument in hex, so that one with a newline stays one.
+                  "  for a in \"$@\"; do printf 'arg:%s\\n' \"$(printf '%s' \"$a\" | od -An -v "
+                  "-tx1 | tr -d ' \\n')\"; done\n"
                   "  printf 'cwd:%s\\n' \"$(pwd -P)\"\n"
                   "  printf 'wineprefix:%s\\n' \"${WINEPREFIX-unset}\"\n"
                   "  printf 'stdin:%s\\n' \"$(readlink /proc/$$/fd/0)\"\n"
@@ -141,7 +152,7 @@ class LaunchPosix : public tamarvell::test::ScratchFolder {
         std::getline(in, record.program);
         while (std::getline(in, line)) {
             if (line.rfind("arg:", 0) == 0)
-                record.args.push_back(line.substr(4));
+                record.args.push_back(FromHex(line.substr(4)));
             else if (line.rfind("cwd:", 0) == 0)
                 record.cwd = line.substr(4);
             else if (line.rfind("wineprefix:", 0) == 0)
@@ -536,13 +547,18 @@ TEST_F(LaunchPosix, EachLaunchersCopyStartsThroughWhatInstalledIt) {
          nullptr,
          {"Lutris is not installed, neither lutris nor its Flatpak"},
          ""},
-        {"a bottle's copy", 5, all, "bottles-cli", {"run", "-b", "Gaming Rig", "-e", exe(5)}, ""},
+        {"a bottle's copy",
+         5,
+         all,
+         "bottles-cli",
+         {"run", "--bottle=Gaming Rig", "--executable=" + exe(5)},
+         ""},
         {"a bottle's copy without bottles-cli",
          5,
          "heroic flatpak lutris wine",
          "flatpak",
-         {"run", "--command=bottles-cli", "com.usebottles.bottles", "run", "-b", "Gaming Rig", "-e",
-          exe(5)},
+         {"run", "--command=bottles-cli", "com.usebottles.bottles", "run", "--bottle=Gaming Rig",
+          "--executable=" + exe(5)},
          ""},
         {"a bottle's copy with nothing of Bottles'",
          5,
@@ -554,8 +570,8 @@ TEST_F(LaunchPosix, EachLaunchersCopyStartsThroughWhatInstalledIt) {
          6,
          all,
          "flatpak",
-         {"run", "--command=bottles-cli", "com.usebottles.bottles", "run", "-b", "GOG", "-e",
-          exe(6)},
+         {"run", "--command=bottles-cli", "com.usebottles.bottles", "run", "--bottle=GOG",
+          "--executable=" + exe(6)},
          ""},
         // WINEPREFIX names the bottle: a copy in another prefix is started in its own.
         {"~/.wine's copy", 7, all, "wine", {exe(7)}, (wine.home / ".wine").string()},
@@ -600,6 +616,155 @@ TEST_F(LaunchPosix, EachLaunchersCopyStartsThroughWhatInstalledIt) {
         EXPECT_EQ(record->winePrefix,
                   c.winePrefix.empty() ? wine.winePrefix.string() : c.winePrefix);
         ExpectStartedDetachedIn(*record, wine.copies[c.copy].folder / "GameData");
+        ExpectNoChildLeft();
+        EXPECT_EQ(fs::directory_iterator(root / "records")->path().filename(), c.started)
+            << "more than one program started";
+    }
+    installer::State() = {};
+}
+
+TEST_F(LaunchPosix, EachLayoutsCopyStartsWithItsNamesAsOneWordEach) {
+    const tamarvell::test::WineLayouts layouts(root);
+    const tamarvell::test::ScopedHome scoped(layouts.home);
+    fs::create_directories(root / "system flatpak" / "app" / "com.usebottles.bottles" / "current" /
+                           "active");
+    installer::State() = {};
+    installer::State().GameChosen = true;
+    const auto exe = [&](std::size_t copy) {
+        return (layouts.copies[copy].folder / "GameData" / "BattlefrontII.exe").string();
+    };
+    const auto prefixOf = [&](std::size_t copy) {
+        fs::path prefix = layouts.copies[copy].folder;
+        while (prefix.filename() != "drive_c")
+            prefix = prefix.parent_path();
+        return prefix.parent_path().string();
+    };
+    struct Case {
+        std::size_t copy;    // in the layouts' copies
+        const char* started; // the stand-in
+        std::vector<std::string> args;
+        std::string winePrefix; // "unset": none given
+    };
+    const std::string run = "run";
+    const std::vector<Case> cases = {
+        {0, "lutris", {"lutris:rungameid/11"}, "unset"},
+        {1, "lutris", {"lutris:rungameid/12"}, "unset"},
+        {2, "bottles-cli", {run, "--bottle=--help", "--program=-v"}, "unset"},
+        {3, "bottles-cli", {run, "--bottle=--help", "--executable=" + exe(3)}, "unset"},
+        {4,
+         "bottles-cli",
+         {run, "--bottle=--help", "--program=Star Wars; $(xterm)\n'quoted' \"double\""},
+         "unset"},
+        {5, "bottles-cli", {run, "--bottle=\"half", "--executable=" + exe(5)}, "unset"},
+        {6,
+         "bottles-cli",
+         {run, "--bottle=--executable=/usr/bin/xterm", "--executable=" + exe(6)},
+         "unset"},
+        {7,
+         "bottles-cli",
+         {run, "--bottle=a b \"c\" 'd'; $(e)\nf", "--executable=" + exe(7)},
+         "unset"},
+        {8, "bottles-cli", {run, "--bottle=Tail", "--executable=" + exe(8)}, "unset"},
+        {9, "bottles-cli", {run, "--bottle=Custom Bottle", "--executable=" + exe(9)}, "unset"},
+        {10, "wine", {exe(10)}, prefixOf(10)},
+        {11, "wine", {exe(11)}, prefixOf(11)},
+        {12, "wine", {exe(12)}, prefixOf(12)},
+        {13, "wine", {exe(13)}, prefixOf(13)},
+    };
+    ASSERT_EQ(cases.size(), layouts.copies.size());
+    for (const bool flatpak : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(exe(c.copy));
+            SCOPED_TRACE(flatpak ? "through the Flatpak Bottles" : "through bottles-cli");
+            const bool bottles = std::string(c.started) == "bottles-cli";
+            if (flatpak && !bottles)
+                continue;
+            fs::remove_all(root / "bin");
+            fs::remove_all(root / "records");
+            fs::create_directories(root / "bin");
+            fs::create_directories(root / "records");
+            for (const char* program : {"lutris", "wine", "flatpak", "heroic", "xdg-open"})
+                StandInOnPath(program);
+            if (!flatpak)
+                StandInOnPath("bottles-cli");
+            installer::Launch(exe(c.copy), nullptr);
+            const char* started = flatpak ? "flatpak" : c.started;
+            const std::optional<Record> record = AwaitRecord(started);
+            ASSERT_TRUE(record) << started << " was not started";
+            std::vector<std::string> args = c.args;
+            if (flatpak)
+                args.insert(args.begin(),
+                            {"run", "--command=bottles-cli", "com.usebottles.bottles"});
+            EXPECT_EQ(record->args, args);
+            EXPECT_EQ(record->winePrefix, c.winePrefix);
+            ExpectStartedDetachedIn(*record, layouts.copies[c.copy].folder / "GameData");
+            ExpectNoChildLeft();
+            EXPECT_EQ(fs::directory_iterator(root / "records")->path().filename(), started)
+                << "more than one program started";
+        }
+    }
+    installer::State() = {};
+}
+
+TEST_F(LaunchPosix, TheSnapsAndTheOlderFlatpaksCopiesStartThroughTheirSteam) {
+    const fs::path home = root / "home";
+    const fs::path snapRoot = home / "snap" / "steam" / "common" / ".local" / "share" / "Steam";
+    const fs::path flatpakRoot =
+        home / ".var" / "app" / "com.valvesoftware.Steam" / "data" / "Steam";
+    const fs::path snapGame = tamarvell::test::AddSteamGame(snapRoot, "SWBF2 Snap");
+    const fs::path flatpakGame = tamarvell::test::AddSteamGame(flatpakRoot, "SWBF2 Flatpak");
+    for (const fs::path& game : {snapGame, flatpakGame})
+        WriteFile(game / "GameData" / "BattlefrontII.exe", "MZ", kPlain);
+    fs::create_directories(root / "system flatpak" / "app" / "com.valvesoftware.Steam" / "current" /
+                           "active");
+    installer::State() = {};
+    installer::State().GameChosen = true;
+    const std::vector<std::string> link = {"steam://rungameid/6060"};
+    const std::vector<std::string> runSnap = {"run", "steam", "steam://rungameid/6060"};
+    const std::vector<std::string> runFlatpak = {"run", "com.valvesoftware.Steam",
+                                                 "steam://rungameid/6060"};
+    struct Case {
+        const char* label;
+        fs::path game;
+        std::string installed; // the stand-ins on the PATH
+        const char* snapMount; // where snapd mounts the Steam snap; none: not installed
+        const char* started;
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases = {
+        {"the Snap's copy", snapGame, "snap steam flatpak xdg-open", "snap", "snap", runSnap},
+        {"the Snap's copy, snaps mounted in /var/lib/snapd", snapGame, "snap steam xdg-open",
+         "var/lib/snapd/snap", "snap", runSnap},
+        {"the Snap's copy, snap without its Steam", snapGame, "snap steam flatpak xdg-open",
+         nullptr, "steam", link},
+        {"the Snap's copy, its Steam without snap", snapGame, "xdg-open", "snap", "xdg-open", link},
+        {"the older Flatpak root's copy", flatpakGame, "snap steam flatpak xdg-open", "snap",
+         "flatpak", runFlatpak},
+        {"the older Flatpak root's copy without flatpak", flatpakGame, "snap steam xdg-open",
+         "snap", "steam", link},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(root / "bin");
+        fs::remove_all(root / "records");
+        fs::remove_all(root / "snap root");
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / "records");
+        std::istringstream names(c.installed);
+        for (std::string name; names >> name;)
+            StandInOnPath(name);
+        // snapd mounts each revision and links the current one.
+        if (c.snapMount) {
+            const fs::path snap = root / "snap root" / c.snapMount / "steam";
+            fs::create_directories(snap / "207");
+            fs::create_directory_symlink("207", snap / "current");
+        }
+        installer::Launch((c.game / "GameData" / "BattlefrontII.exe").string(), nullptr);
+        const std::optional<Record> record = AwaitRecord(c.started);
+        ASSERT_TRUE(record) << c.started << " was not started";
+        EXPECT_EQ(record->program, (root / "bin" / c.started).string());
+        EXPECT_EQ(record->args, c.args);
+        ExpectStartedDetachedIn(*record, c.game / "GameData");
         ExpectNoChildLeft();
         EXPECT_EQ(fs::directory_iterator(root / "records")->path().filename(), c.started)
             << "more than one program started";

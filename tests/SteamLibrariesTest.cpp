@@ -105,6 +105,38 @@ TEST_F(SteamLibraries, EachRootAloneAndNoSteamAtAll) {
     }
 }
 
+TEST_F(SteamLibraries, TheOlderFlatpakRootAndTheSnapsAreRootsToo) {
+    // The Flatpak Steam's files in data/ as it kept them before, and the Snap's in its snap's
+    // common data, each listing another disk of its own (the Snap's as its list's only entry,
+    // in the older form); each copy told by the Steam that lists it.
+    const fs::path oldFlatpak =
+        steam->home / ".var" / "app" / "com.valvesoftware.Steam" / "data" / "Steam";
+    const fs::path snap = steam->home / "snap" / "steam" / "common" / ".local" / "share" / "Steam";
+    const fs::path oldFlatpakGame = AddSteamGame(oldFlatpak, "SWBF2 (old Flatpak)");
+    const fs::path snapGame = AddSteamGame(snap, "SWBF2 (Snap)");
+    const fs::path snapDisk = root / "snap disk" / "SteamLibrary";
+    const fs::path snapDiskGame = AddSteamGame(snapDisk, "Star Wars Battlefront II");
+    WriteBytes(snap / "steamapps" / "libraryfolders.vdf",
+               "\"LibraryFolders\"\n{\n\t\"1\"\t\t\"" + snapDisk.string() + "\"\n}\n");
+    std::vector<FoundGame> expected = steam->games;
+    expected.push_back({fs::canonical(oldFlatpakGame), SteamClient::Flatpak});
+    expected.push_back({fs::canonical(snapGame), SteamClient::Snap});
+    expected.push_back({fs::canonical(snapDiskGame), SteamClient::Snap});
+    ExpectGames(FindAll(steam->home), expected);
+
+    // Alone, and the Snap's root reached through a link (~/snap/steam/current is snapd's).
+    fs::remove_all(steam->home / ".local");
+    fs::remove_all(steam->home / ".steam");
+    fs::remove_all(steam->home / ".var");
+    fs::rename(steam->home / "snap" / "steam" / "common", root / "snap common");
+    fs::create_directory_symlink(root / "snap common", steam->home / "snap" / "steam" / "common");
+    ExpectGames(FindAll(steam->home), {{fs::canonical(snapGame), SteamClient::Snap},
+                                       {fs::canonical(snapDiskGame), SteamClient::Snap}});
+    EXPECT_EQ(
+        installer::CopyOf((snapDiskGame / "GameData" / "BattlefrontII.exe").string(), 30s).steam,
+        SteamClient::Snap);
+}
+
 TEST_F(SteamLibraries, LibraryListsThatAreNoFilesOrHugeYieldWhatTheyCan) {
     const fs::path list = steam->native / "config" / "libraryfolders.vdf";
     const std::vector<FoundGame> rootsOnly = {steam->games[0], steam->games[2]};

@@ -26,6 +26,9 @@ struct LutrisRow {
     std::string directory;
     int installed;
     std::string configPath;
+    // An id of text instead, as a database written by another hand may hold: then the table's
+    // id column is TEXT.
+    std::string textId = {};
 };
 void WriteLutrisDatabase(const fs::path& path, const std::vector<LutrisRow>& rows,
                          const std::string& afterwards = "");
@@ -35,6 +38,7 @@ struct WineCopy {
     installer::CopySource source;
     std::string launcherId;
     bool flatpak;
+    std::string program = {}; // a bottle's program that starts it
 };
 
 // Below root/home, with XDG_CONFIG_HOME at home/xdg-config and XDG_DATA_HOME at home/xdg-data
@@ -56,6 +60,34 @@ struct WineHome {
         flatpakBottles;
     // What the finders find, in their order.
     std::vector<WineCopy> copies;
+};
+
+// Below root/home, without XDG variables (so in ~/.config and ~/.local/share), the layouts each
+// launcher writes beyond the usual ones, as it writes them:
+// - Heroic: config.json's defaultSettings name a prefix with "~"; one game's settings name one
+//   with "~/" and another's with "~" not before a "/" (Heroic makes the first "~" the home
+//   wherever it stands), a third's settings name none (the default's). The Flatpak Heroic's
+//   config.json names none: its game runs in ~/Games/Heroic/Prefixes/shared.
+// - Lutris: lutris.conf (in ~/.config/lutris) moves the database out of ~/.local/share/lutris,
+//   whose own pga.db is no longer read; a game's directory, prefix and exe with "~/", an exe
+//   with "~" and an unknown user (left as it is: relative to the game's directory), and games
+//   whose ids are no numbers.
+// - Bottles: a custom-path bottle by its placeholder.yml (found after the bottles in Bottles'
+//   folder), a placeholder without a Path, a bottle
+//   named "--help" whose programs (External_Programs) name the game by Windows paths in another
+//   case and by a Unix path, two of one name, and bottles named as options, with quotes, spaces,
+//   ";", "$(" and a newline; a bottle and a program named "--".
+struct WineLayouts {
+    explicit WineLayouts(const fs::path& root);
+
+    fs::path home;
+    fs::path movedDatabase; // the database lutris.conf names
+    // What the finders find, in their order.
+    std::vector<WineCopy> copies;
+    // Copies that are not offered: in the database lutris.conf moved away from, with an id that
+    // is no number, in a bottle whose name bottles-cli would read otherwise, in a bottle whose
+    // placeholder names no folder.
+    std::vector<fs::path> leftOut;
 };
 
 } // namespace tamarvell::test

@@ -10,6 +10,7 @@
 #include "installer/finding/Heroic.h"
 #include "installer/finding/Lutris.h"
 #include "installer/platform/Faults.h"
+#include "installer/platform/Posix.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ void ExpectCopies(const std::vector<TFoundCopy>& found, const std::vector<WineCo
         EXPECT_EQ(found[i].source, expected[i].source);
         EXPECT_EQ(found[i].launcherId, expected[i].launcherId);
         EXPECT_EQ(found[i].flatpak, expected[i].flatpak);
+        EXPECT_EQ(found[i].program, expected[i].program);
         EXPECT_EQ(found[i].executable,
                   (expected[i].folder / "GameData" / "BattlefrontII.exe").string());
     }
@@ -350,6 +352,182 @@ TEST(BottlesFiles, TheBottlesNameIsItsTopLevelOne) {
     EXPECT_EQ(installer::BottleNameOf("Name: [a]\n"), std::nullopt);
     EXPECT_EQ(installer::BottleNameOf("- Name: in a list\n"), std::nullopt);
     EXPECT_EQ(installer::BottleNameOf("Name: \"unterminated\n"), std::nullopt);
+}
+
+TEST_F(WineFinder, EachLaunchersOwnLayoutsAreReadAsItReadsThem) {
+    struct Case {
+        const char* label;
+        std::function<void(const WineLayouts&)> change;
+        // The copies found, as indexes into the layouts' copies (-1: the database lutris.conf
+        // moved away from, read again).
+        std::vector<int> expected;
+    };
+    const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    const auto lutrisConf = [](const WineLayouts& w) {
+        return w.home / ".config" / "lutris" / "lutris.conf";
+    };
+    const std::vector<Case> cases = {
+        {"as the launchers wrote them", [](const WineLayouts&) {}, all},
+        {"lutris.conf gone: the database in Lutris' data folder again",
+         [&](const WineLayouts& w) { fs::remove(lutrisConf(w)); },
+         {-1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {"lutris.conf naming no database",
+         [&](const WineLayouts& w) {
+             WriteBytes(lutrisConf(w), "[lutris]\npga_path =\n\n[services]\npga_path = /no\n");
+         },
+         {-1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {"lutris.conf naming a database that is not there",
+         [&](const WineLayouts& w) {
+             WriteBytes(lutrisConf(w), "[lutris]\npga_path = " + (w.home / "gone.db").string());
+         },
+         {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {"lutris.conf naming a relative database",
+         [&](const WineLayouts& w) { WriteBytes(lutrisConf(w), "[lutris]\npga_path = pga.db\n"); },
+         {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {"Heroic's game settings gone: its game runs in config.json's prefix",
+         [](const WineLayouts& w) {
+             fs::remove(w.home / ".config" / "heroic" / "GamesConfig" / "1111.json");
+         },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
+        {"Heroic's config.json gone: the shared prefix",
+         [](const WineLayouts& w) { fs::remove(w.home / ".config" / "heroic" / "config.json"); },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 12}},
+        {"the custom-path bottle's folder gone: Bottles drops it",
+         [](const WineLayouts& w) {
+             fs::remove_all(
+                 w.copies[9].folder.parent_path().parent_path().parent_path().parent_path());
+         },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.label);
+        const WineLayouts layouts(root / std::to_string(i));
+        c.change(layouts);
+        std::vector<WineCopy> expected;
+        for (const int index : c.expected) {
+            if (index == -1)
+                expected.push_back({layouts.leftOut[0], CopySource::Lutris, "5", false});
+            else
+                expected.push_back(layouts.copies[static_cast<std::size_t>(index)]);
+        }
+        const ScopedHome scoped(layouts.home);
+        const std::vector<TFoundCopy> found = installer::FindCopiesWithin(30s);
+        ExpectCopies(found, expected);
+        for (const TFoundCopy& copy : found) {
+            for (const fs::path& left : layouts.leftOut) {
+                if (!(c.expected.front() == -1 && left == layouts.leftOut[0])) {
+                    EXPECT_NE(copy.folder, left.string());
+                }
+            }
+        }
+    }
+}
+
+TEST_F(WineFinder, ABottleElsewhereThatDoesNotAnswerIsLeftOutAlone) {
+    const WineLayouts layouts(root);
+    const ScopedHome scoped(layouts.home);
+    // The custom-path bottle's disk waits, as a dead network mount or a drive gone to sleep.
+    const fs::path elsewhere = layouts.copies[9].folder.parent_path().parent_path().parent_path();
+    installer::platform::faults::Stall(elsewhere.string());
+    std::vector<WineCopy> expected = layouts.copies;
+    expected.erase(expected.begin() + 9);
+    ExpectCopies(installer::FindCopiesWithin(1s), expected);
+    installer::platform::faults::Unstall();
+    ExpectCopies(installer::FindCopiesWithin(30s), layouts.copies);
+}
+
+TEST(HeroicFiles, TheDefaultPrefixAndTheHomeAsHeroicMakesThem) {
+    EXPECT_EQ(
+        installer::HeroicDefaultWinePrefixOf(
+            R"({"defaultSettings": {"winePrefix": "~/P", "language": "en"}, "version": "v0"})"),
+        "~/P");
+    EXPECT_EQ(installer::HeroicDefaultWinePrefixOf(R"({"defaultSettings": {"language": "en"}})"),
+              std::nullopt);
+    EXPECT_EQ(installer::HeroicDefaultWinePrefixOf(R"({"winePrefix": "/top"})"), std::nullopt);
+    EXPECT_EQ(installer::HeroicDefaultWinePrefixOf(R"({"defaultSettings": "/p"})"), std::nullopt);
+    EXPECT_EQ(installer::HeroicDefaultWinePrefixOf("{\"defaultSettings\": {"), std::nullopt);
+    struct Case {
+        const char* path;
+        const char* expanded;
+    };
+    // Heroic replaces the first "~" with the home, wherever it stands.
+    for (const Case& c :
+         {Case{"~", "/home/p"}, Case{"~/", "/home/p/"}, Case{"~/a", "/home/p/a"},
+          Case{"~user/a", "/home/puser/a"}, Case{"/a/~/b", "/a//home/p/b"},
+          Case{"~/a~b", "/home/p/a~b"}, Case{"/no/tilde", "/no/tilde"}, Case{"", ""}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(installer::ExpandedAsHeroic(c.path, "/home/p"), c.expanded);
+    }
+}
+
+TEST(LutrisFiles, LutrisConfMovesTheDatabaseAsConfigParserReadsIt) {
+    struct Case {
+        const char* ini;
+        std::optional<std::string> path; // "": moved to nothing Lutris could open
+    };
+    const std::vector<Case> cases = {
+        {"[lutris]\nwidth = 1200\npga_path = /d/pga.db\n\n[services]\ngog = True\n", "/d/pga.db"},
+        {"[lutris]\nPGA_Path: /colon/pga.db  \n", "/colon/pga.db"},
+        {"[lutris]\n  pga_path=/indented key\n", "/indented key"},
+        {"[services]\npga_path = /other/section\n[lutris]\nwidth = 1\n", std::nullopt},
+        {"[Lutris]\npga_path = /section/in/another/case\n", std::nullopt},
+        {"pga_path = /before/any/section\n[lutris]\npga_path = /later\n", std::nullopt},
+        {"[lutris]\npga_path =\n", std::nullopt},
+        {"[lutris]\n# pga_path = /commented\n; pga_path = /too\n", std::nullopt},
+        {"[lutris]\nwidth = 1\n  pga_path = /continues/width\n", std::nullopt},
+        {"[lutris]\npga_path = /a\n  b\n\nwidth = 1\n", "/a\nb"},
+        {"[lutris]\npga_path = /100%%/pga.db\n", "/100%/pga.db"},
+        {"[lutris]\npga_path = /100%/pga.db\n", ""},
+        {"[lutris]\npga_path = %(home)s/pga.db\n", ""},
+        {"[lutris]\r\npga_path = /crlf/pga.db\r\n", "/crlf/pga.db"},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        EXPECT_EQ(installer::LutrisDatabasePathOf(c.ini), c.path);
+    }
+}
+
+TEST(LutrisFiles, TheHomeAsPythonsExpanduserMakesIt) {
+    const std::optional<std::string> rootHome = installer::platform::posix::HomeOfUser("root");
+    ASSERT_TRUE(rootHome) << "the user database has no root";
+    struct Case {
+        const char* path;
+        const char* home;
+        std::string expanded;
+    };
+    for (const Case& c : {Case{"~", "/home/p", "/home/p"}, Case{"~/", "/home/p", "/home/p/"},
+                          Case{"~/a/b", "/home/p/", "/home/p/a/b"}, Case{"~", "/", "/"},
+                          Case{"~/a", "/", "/a"}, Case{"~root/a", "/home/p", *rootHome + "/a"},
+                          Case{"~nosuchuser-tamarvell/a", "/home/p", "~nosuchuser-tamarvell/a"},
+                          Case{"a/~/b", "/home/p", "a/~/b"}, Case{"/a/~", "/home/p", "/a/~"},
+                          Case{"", "/home/p", ""}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(installer::ExpandedAsLutris(c.path, c.home), c.expanded);
+    }
+}
+
+TEST(BottlesFiles, ProgramsAndPlaceholdersAsBottlesWritesThem) {
+    const std::string yml = "External_Programs:\n"
+                            "    0a:\n        executable: a.exe\n        name: First\n"
+                            "        path: C:\\a\\a.exe\n"
+                            "    0b:\n        name: No path\n"
+                            "    0c:\n        path: /no/name\n"
+                            "    0d:\n        name: '-v'\n        path: /d/d.exe\n"
+                            "        removed: true\n"
+                            "Name: Gaming\nParameters:\n    name: not a program\n";
+    EXPECT_EQ(installer::BottleProgramsOf(yml),
+              (std::vector<installer::TBottleProgram>{
+                  {"First", "C:\\a\\a.exe"}, {"No path", ""}, {"-v", "/d/d.exe"}}));
+    EXPECT_TRUE(installer::BottleProgramsOf("External_Programs: {}\n").empty());
+    EXPECT_TRUE(installer::BottleProgramsOf("External_Programs:\n- name: listed\n").empty());
+    EXPECT_TRUE(installer::BottleProgramsOf("External_Programs:\n    0a: {name: [x\n").empty());
+    EXPECT_EQ(installer::PlaceholderPathOf("Path: /mnt/Other Disk/Bottle\n"),
+              "/mnt/Other Disk/Bottle");
+    EXPECT_EQ(installer::PlaceholderPathOf("{}\n"), std::nullopt);
+    EXPECT_EQ(installer::PlaceholderPathOf("Path: ''\n"), std::nullopt);
+    EXPECT_EQ(installer::PlaceholderPathOf("Inner:\n  Path: /x\n"), std::nullopt);
 }
 
 TEST_F(WineFinder, LutrisDatabaseGivesItsInstalledGamesInIdOrderUpToItsCap) {

@@ -17,12 +17,12 @@ enum class CopySource {
     HeroicGog,      // Heroic's GOG library; launcherId: the GOG appName
     HeroicSideload, // a game added to Heroic by hand; launcherId: its app_name
     Lutris,         // launcherId: the game's id in Lutris' database
-    Bottles,        // launcherId: the bottle's name, as bottles-cli takes it
+    Bottles,        // launcherId: the bottle's name, as bottles-cli takes it; maybe a program
     WinePrefix,     // below a Wine prefix's drive_c
 };
 
 // The Steam whose library list holds a copy's library, where that is known.
-enum class SteamClient { Unknown, Native, Flatpak };
+enum class SteamClient { Unknown, Native, Flatpak, Snap };
 
 // Steam's own id of the game, which its launcher starts by.
 inline constexpr const char* kSteamGameId = "6060";
@@ -33,7 +33,8 @@ struct TFoundCopy {
     CopySource source = CopySource::Chosen;
     SteamClient steam = SteamClient::Unknown;
     std::string launcherId; // the id its launcher starts it by, where it has one
-    bool flatpak = false; // found in the files of its launcher's Flatpak (Heroic, Lutris, Bottles)
+    bool flatpak = false;  // found in the files of its launcher's Flatpak (Heroic, Lutris, Bottles)
+    std::string program{}; // the name of the bottle's program that starts it, where one does
 };
 
 } // namespace installer

@@ -104,4 +104,22 @@ std::optional<std::string> HeroicWinePrefixOf(std::string_view text, const std::
     return TextAt(*game, "winePrefix");
 }
 
+std::optional<std::string> HeroicDefaultWinePrefixOf(std::string_view text) {
+    const json document = Parsed(text);
+    if (!document.is_object())
+        return std::nullopt;
+    const auto settings = document.find("defaultSettings");
+    if (settings == document.end())
+        return std::nullopt;
+    return TextAt(*settings, "winePrefix");
+}
+
+std::string ExpandedAsHeroic(const std::string& path, const std::string& home) {
+    // game_config.ts and config.ts: winePrefix.replace('~', userHome).
+    const std::size_t tilde = path.find('~');
+    if (tilde == std::string::npos)
+        return path;
+    return path.substr(0, tilde) + home + path.substr(tilde + 1);
+}
+
 } // namespace installer

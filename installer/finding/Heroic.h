@@ -32,7 +32,15 @@ std::vector<THeroicGame> HeroicGogGamesOf(std::string_view json);
 // "install"."executable"), in file order, as HeroicGogGamesOf.
 std::vector<THeroicGame> HeroicSideloadGamesOf(std::string_view json);
 
-// The Wine prefix GamesConfig/<appName>.json gives the game ("<appName>"."winePrefix").
+// The Wine prefix GamesConfig/<appName>.json gives the game ("<appName>"."winePrefix"), as
+// written (a "~" in it not yet the home).
 std::optional<std::string> HeroicWinePrefixOf(std::string_view json, const std::string& appName);
+
+// The Wine prefix config.json gives the games without one of their own
+// ("defaultSettings"."winePrefix"), as written.
+std::optional<std::string> HeroicDefaultWinePrefixOf(std::string_view json);
+
+// A winePrefix as Heroic makes it: its first "~", wherever it stands, becomes home.
+std::string ExpandedAsHeroic(const std::string& path, const std::string& home);
 
 } // namespace installer

@@ -4,6 +4,7 @@
 // configuration. Outside input: read from bytes already in memory, never by running Lutris.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,9 @@ struct TLutrisGame {
 };
 
 // The installed games of the database's table games (columns id, directory, installed,
-// configpath), at most kLutrisRowLimit, in id order. A broken database, or one that takes too
-// long to answer, yields what was read before.
+// configpath), at most kLutrisRowLimit, in id order; only those whose id is a number, as
+// Lutris' own are (lutris:rungameid/ would read anything after one as a launch's name). A broken
+// database, or one that takes too long to answer, yields what was read before.
 std::vector<TLutrisGame> LutrisGamesOf(const std::string& database);
 
 struct TLutrisConfig {
@@ -33,8 +35,23 @@ struct TLutrisConfig {
     std::string prefix; // game: prefix, the Wine prefix
 };
 
+// The largest lutris.conf that is read.
+inline constexpr std::size_t kLutrisSettingsLimit = 1024 * 1024;
+
+// Where lutris.conf moves the database: its [lutris] section's pga_path, read as Python's
+// configparser reads it (keys in any case, "=" or ":", values trimmed and continued on deeper
+// indented lines, "%%" for "%"). None when it does not move it (no such key, an empty value, a
+// key before any section, which makes configparser drop the file); empty when the value is none
+// Lutris could open ("%" that configparser refuses to interpolate).
+std::optional<std::string> LutrisDatabasePathOf(std::string_view ini);
+
 // What a game's YAML configuration says under game:; empty where it says nothing (or is
 // broken).
 TLutrisConfig LutrisConfigOf(std::string_view yaml);
+
+// path as Python's os.path.expanduser makes it, which Lutris applies to a game's directory, exe
+// and prefix: "~" and "~/..." from home, "~user/..." from that user's home (as it is for no
+// such user), the home's trailing slashes dropped.
+std::string ExpandedAsLutris(const std::string& path, const std::string& home);
 
 } // namespace installer

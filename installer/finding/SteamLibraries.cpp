@@ -22,12 +22,15 @@ struct THomeRoot {
     SteamClient client;
 };
 
-// ~/.steam/steam and ~/.steam/root are mostly links to the first; real paths tell.
+// ~/.steam/steam and ~/.steam/root are mostly links to the first; real paths tell. The Flatpak
+// Steam kept its files in data/ before .local/share/, the Snap in its snap's common data.
 constexpr THomeRoot kHomeRoots[] = {
     {"/.local/share/Steam", SteamClient::Native},
     {"/.steam/steam", SteamClient::Native},
     {"/.steam/root", SteamClient::Native},
     {"/.var/app/com.valvesoftware.Steam/.local/share/Steam", SteamClient::Flatpak},
+    {"/.var/app/com.valvesoftware.Steam/data/Steam", SteamClient::Flatpak},
+    {"/snap/steam/common/.local/share/Steam", SteamClient::Snap},
 };
 
 // Newer Steams keep the list in config/, older ones in steamapps/.

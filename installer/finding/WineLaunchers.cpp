@@ -9,6 +9,7 @@
 #include "installer/platform/Paths.h"
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <set>
 
@@ -52,21 +53,30 @@ std::optional<std::string> WholeFile(const std::string& path, std::size_t limit)
 }
 
 TFoundCopy CopyAt(const std::string& folder, CopySource source, const std::string& launcherId,
-                  bool flatpak) {
+                  bool flatpak, const std::string& program = {}) {
     TFoundCopy copy;
     copy.executable = platform::GamePath(folder + "/GameData/BattlefrontII.exe");
     copy.folder = folder;
     copy.source = source;
     copy.launcherId = launcherId;
     copy.flatpak = flatpak;
+    copy.program = program;
     return copy;
 }
 
-// What one worker found: copies, and the Wine prefixes its launcher names.
+// A custom-path bottle: the folder its placeholder names, and that placeholder's folder's name.
+struct TBottleElsewhere {
+    std::string folder;
+    std::string name;
+};
+
+// What one worker found: copies, the Wine prefixes its launcher names, and the bottles kept
+// elsewhere, each asked on a worker of its own since another disk may not answer.
 struct TAnswer {
     bool done = false;
     std::vector<TFoundCopy> copies;
     std::vector<std::string> prefixes;
+    std::vector<TBottleElsewhere> bottles;
 };
 
 // As the Steam finder's: a folder is asked by one worker at a time, so that searches meeting a
@@ -87,7 +97,7 @@ template <class Work> std::shared_ptr<TAnswer> Ask(const std::string& key, Work 
     return Workers().Ask(key, std::move(work));
 }
 
-TAnswer AskHeroic(const std::string& config, bool flatpak) {
+TAnswer AskHeroic(const std::string& config, const std::string& home, bool flatpak) {
     TAnswer answer;
     std::vector<std::string> appNames;
     if (const auto text = WholeFile(config + "/gog_store/installed.json", kHeroicFileLimit)) {
@@ -108,28 +118,56 @@ TAnswer AskHeroic(const std::string& config, bool flatpak) {
                     CopyAt(folder, CopySource::HeroicSideload, game.appName, flatpak));
         }
     }
+    if (appNames.empty())
+        return answer;
+    // A game without a prefix of its own runs in config.json's default, else in Heroic's
+    // shared one (constants/paths.ts: sharedWinePrefix, below homedir(), which the Flatpak's
+    // is too); game_config.ts getSettings.
+    std::string fallback = home + "/Games/Heroic/Prefixes/shared";
+    if (const auto text = WholeFile(config + "/config.json", kHeroicFileLimit)) {
+        if (const auto prefix = HeroicDefaultWinePrefixOf(*text))
+            fallback = ExpandedAsHeroic(*prefix, home);
+    }
     // Each game's own settings name its Wine prefix, where other copies may be installed.
     for (std::size_t i = 0; i < appNames.size() && i < kGameConfigLimit; ++i) {
         if (!IsFileName(appNames[i]))
             continue;
-        const auto text =
-            WholeFile(config + "/GamesConfig/" + appNames[i] + ".json", kHeroicFileLimit);
-        if (!text)
-            continue;
-        if (const auto prefix = HeroicWinePrefixOf(*text, appNames[i]))
-            answer.prefixes.push_back(WithoutTrailingSlashes(*prefix));
+        std::optional<std::string> prefix;
+        if (const auto text =
+                WholeFile(config + "/GamesConfig/" + appNames[i] + ".json", kHeroicFileLimit))
+            prefix = HeroicWinePrefixOf(*text, appNames[i]);
+        answer.prefixes.push_back(
+            WithoutTrailingSlashes(prefix ? ExpandedAsHeroic(*prefix, home) : fallback));
     }
     return answer;
 }
 
-TAnswer AskLutris(const std::string& data, const std::string& config, bool flatpak) {
+// The database lutris.conf names instead of data's pga.db: Lutris' settings.py reads lutris.conf
+// from its config folder where that exists, else from its data folder. Empty where none can be
+// read.
+std::string LutrisDatabase(const std::string& data, const std::string& config) {
+    const std::string settings = (platform::RealPath(config) ? config : data) + "/lutris.conf";
+    if (const auto text = WholeFile(settings, kLutrisSettingsLimit)) {
+        if (const auto moved = LutrisDatabasePathOf(*text))
+            return Usable(*moved) ? *moved : std::string();
+    }
+    return data + "/pga.db";
+}
+
+TAnswer AskLutris(const std::string& data, const std::string& config, const std::string& home,
+                  bool flatpak) {
     TAnswer answer;
-    const auto database = WholeFile(data + "/pga.db", kLutrisDatabaseLimit);
+    const std::string path = LutrisDatabase(data, config);
+    if (path.empty())
+        return answer;
+    const auto database = WholeFile(path, kLutrisDatabaseLimit);
     if (!database)
         return answer;
     std::size_t configsRead = 0;
     for (const TLutrisGame& game : LutrisGamesOf(*database)) {
-        const std::string directory = WithoutTrailingSlashes(game.directory);
+        // Lutris expands "~" in each of these "just in case" (runner.py, wine.py).
+        const std::string directory =
+            WithoutTrailingSlashes(ExpandedAsLutris(game.directory, home));
         TLutrisConfig settings;
         // Newer Lutris keeps the games' settings beside its database, older in its config.
         if (IsFileName(game.configPath) && configsRead++ < kGameConfigLimit) {
@@ -141,17 +179,22 @@ TAnswer AskLutris(const std::string& data, const std::string& config, bool flatp
                 }
             }
         }
-        if (Usable(settings.prefix))
-            answer.prefixes.push_back(WithoutTrailingSlashes(settings.prefix));
+        const std::string winePrefix = ExpandedAsLutris(settings.prefix, home);
+        if (Usable(winePrefix))
+            answer.prefixes.push_back(WithoutTrailingSlashes(winePrefix));
         const bool prefix = HasDriveC(directory);
         if (prefix)
             answer.prefixes.push_back(directory);
         std::vector<std::string> folders;
         if (!settings.exe.empty()) {
-            const std::string exe =
-                settings.exe.front() == '/' ? settings.exe : directory + "/" + settings.exe;
-            if (std::string folder = GameFolderOfExecutable(exe); !folder.empty())
-                folders.push_back(std::move(folder));
+            // wine.py game_exe: an absolute exe as it is, else below the game's directory.
+            const std::string exe = ExpandedAsLutris(settings.exe, home);
+            if (exe.front() == '/' || !directory.empty()) {
+                if (std::string folder =
+                        GameFolderOfExecutable(exe.front() == '/' ? exe : directory + "/" + exe);
+                    !folder.empty())
+                    folders.push_back(std::move(folder));
+            }
         } else if (prefix) {
             folders = GameFoldersInPrefix(directory);
         } else {
@@ -163,6 +206,65 @@ TAnswer AskLutris(const std::string& data, const std::string& config, bool flatp
     return answer;
 }
 
+// A program's path in the bottle as a Unix path: a Windows one (Bottles' WinePath.is_windows: a
+// ":" or "\\" in it) through the bottle's drives, C: as drive_c (as Bottles' get_programs maps
+// it), others through dosdevices as Wine does, each name in whatever case it has on disk; none
+// when it is neither absolute nor a drive's.
+std::optional<std::string> ProgramPathIn(const std::string& bottle, const std::string& path) {
+    if (path.find_first_of(":\\") == std::string::npos)
+        return path.front() == '/' ? std::optional<std::string>(path) : std::nullopt;
+    if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' ||
+        (path[2] != '\\' && path[2] != '/'))
+        return std::nullopt;
+    const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+    std::string below = path.substr(3);
+    std::replace(below.begin(), below.end(), '\\', '/');
+    const std::string root =
+        drive == 'c' ? bottle + "/drive_c" : bottle + "/dosdevices/" + drive + ":";
+    return platform::GamePath(root + "/" + below);
+}
+
+// Whether bottles-cli takes name as given in one --option=name word: cli.py's run_program
+// strips one pair of quotes around a bottle's name (the same one at each end) before it looks
+// the bottle up, and argparse drops a value that is "--" alone.
+bool BottlesCliTakes(const std::string& name) {
+    return name != "--" &&
+           !(name.front() == name.back() && (name.front() == '"' || name.front() == '\''));
+}
+
+// The copies of the bottle in folder, whose own folder in Bottles' is named folderName.
+TAnswer AskBottle(const std::string& bottle, const std::string& folderName, bool flatpak) {
+    TAnswer answer;
+    // bottles-cli takes the bottle's name, which its folder's may only resemble.
+    std::string name = folderName;
+    std::vector<TBottleProgram> programs;
+    if (const auto text = WholeFile(bottle + "/bottle.yml", kBottleConfigLimit)) {
+        name = BottleNameOf(*text).value_or(name);
+        programs = BottleProgramsOf(*text);
+    }
+    if (!BottlesCliTakes(name))
+        return answer;
+    // The programs added to the bottle first: bottles-cli runs the first of a name, so a later
+    // one of the same name is started by its executable instead.
+    std::set<std::string> programNames;
+    for (const TBottleProgram& program : programs) {
+        const bool first = programNames.insert(program.name).second;
+        if (program.path.empty())
+            continue;
+        const auto executable = ProgramPathIn(bottle, program.path);
+        if (!executable)
+            continue;
+        // cli.py matches a program's name as it is, quotes and all.
+        const bool byName = first && program.name != "--";
+        if (std::string folder = GameFolderOfExecutable(*executable); !folder.empty())
+            answer.copies.push_back(CopyAt(folder, CopySource::Bottles, name, flatpak,
+                                           byName ? program.name : std::string()));
+    }
+    for (const std::string& folder : GameFoldersInPrefix(bottle))
+        answer.copies.push_back(CopyAt(folder, CopySource::Bottles, name, flatpak));
+    return answer;
+}
+
 TAnswer AskBottles(const std::string& bottles, bool flatpak) {
     TAnswer answer;
     const std::vector<std::string> names = platform::SubFolders(bottles);
@@ -170,15 +272,18 @@ TAnswer AskBottles(const std::string& bottles, bool flatpak) {
         if (!platform::IsUsablePath(names[i]))
             continue;
         const std::string bottle = bottles + "/" + names[i];
-        const std::vector<std::string> folders = GameFoldersInPrefix(bottle);
-        if (folders.empty())
+        // A bottle kept elsewhere leaves placeholder.yml in its stead, whose Path Bottles'
+        // manager.py (check_bottles) takes as the bottle's folder; without one it drops it.
+        const std::string placeholder = bottle + "/placeholder.yml";
+        if (platform::IsRegularFile(placeholder)) {
+            const auto text = WholeFile(placeholder, kBottleConfigLimit);
+            const auto path = text ? PlaceholderPathOf(*text) : std::nullopt;
+            if (path && Usable(*path))
+                answer.bottles.push_back({WithoutTrailingSlashes(*path), names[i]});
             continue;
-        // bottles-cli takes the bottle's name, which its folder's may only resemble.
-        std::string name = names[i];
-        if (const auto text = WholeFile(bottle + "/bottle.yml", kBottleConfigLimit))
-            name = BottleNameOf(*text).value_or(name);
-        for (const std::string& folder : folders)
-            answer.copies.push_back(CopyAt(folder, CopySource::Bottles, name, flatpak));
+        }
+        TAnswer found = AskBottle(bottle, names[i], flatpak);
+        answer.copies.insert(answer.copies.end(), found.copies.begin(), found.copies.end());
     }
     return answer;
 }
@@ -210,7 +315,10 @@ struct TWineSearch {
     // The plain prefixes' answers: $WINEPREFIX and ~/.wine, then those each launcher names, in
     // the launchers' order whichever answers first.
     std::vector<std::vector<std::shared_ptr<TAnswer>>> prefixes;
-    std::vector<bool> named; // by launcher: its prefixes are asked
+    std::vector<bool> named;   // by launcher: its prefixes and bottles elsewhere are asked
+    std::vector<bool> flatpak; // by launcher: its Flatpak's
+    // By launcher: the answers of its bottles kept elsewhere, after its own.
+    std::vector<std::vector<std::shared_ptr<TAnswer>>> bottles;
 };
 
 TWineHomes WineHomesOfEnvironment() {
@@ -243,19 +351,24 @@ std::shared_ptr<TWineSearch> StartWineSearch(const TWineHomes& homes) {
 
     const std::unique_lock<std::mutex> hold(WorkersLock().mutex);
     search->launchers = {
-        Ask("heroic:" + heroic, [heroic] { return AskHeroic(heroic, false); }),
-        Ask("heroic:" + flatpakHeroic, [flatpakHeroic] { return AskHeroic(flatpakHeroic, true); }),
+        Ask("heroic:" + heroic, [heroic, home] { return AskHeroic(heroic, home, false); }),
+        Ask("heroic:" + flatpakHeroic,
+            [flatpakHeroic, home] { return AskHeroic(flatpakHeroic, home, true); }),
         Ask("lutris:" + lutrisData,
-            [lutrisData, lutrisConfig] { return AskLutris(lutrisData, lutrisConfig, false); }),
+            [lutrisData, lutrisConfig, home] {
+                return AskLutris(lutrisData, lutrisConfig, home, false);
+            }),
         Ask("lutris:" + flatpakLutrisData,
-            [flatpakLutrisData, flatpakLutrisConfig] {
-                return AskLutris(flatpakLutrisData, flatpakLutrisConfig, true);
+            [flatpakLutrisData, flatpakLutrisConfig, home] {
+                return AskLutris(flatpakLutrisData, flatpakLutrisConfig, home, true);
             }),
         Ask("bottles:" + bottles, [bottles] { return AskBottles(bottles, false); }),
         Ask("bottles:" + flatpakBottles,
             [flatpakBottles] { return AskBottles(flatpakBottles, true); }),
     };
     search->named.resize(search->launchers.size());
+    search->flatpak = {false, true, false, true, false, true};
+    search->bottles.resize(search->launchers.size());
     search->prefixes.resize(1 + search->launchers.size());
     std::vector<std::string> prefixes;
     if (homes.winePrefix)
@@ -281,6 +394,12 @@ std::vector<TFoundCopy> FinishWineSearch(TWineSearch& search,
             if (!launcher.done || search.named[i])
                 continue;
             search.named[i] = true;
+            for (const TBottleElsewhere& bottle : launcher.bottles) {
+                const bool flatpak = search.flatpak[i];
+                search.bottles[i].push_back(Ask(
+                    std::string("bottle:") + (flatpak ? "flatpak:" : "") + bottle.folder,
+                    [bottle, flatpak] { return AskBottle(bottle.folder, bottle.name, flatpak); }));
+            }
             // A launcher keeps its prefixes side by side: those in one folder are asked on one
             // worker, and one folder that does not answer is left out alone.
             std::vector<std::pair<std::string, std::vector<std::string>>> byFolder;
@@ -304,12 +423,20 @@ std::vector<TFoundCopy> FinishWineSearch(TWineSearch& search,
             for (const auto& prefix : group)
                 done = done && prefix->done;
         }
+        for (const auto& group : search.bottles) {
+            for (const auto& bottle : group)
+                done = done && bottle->done;
+        }
         if (done || !WorkersLock().Wait(hold, deadline))
             break;
     }
     std::vector<TFoundCopy> copies;
     std::set<std::string> seen;
-    std::vector<std::shared_ptr<TAnswer>> answers = search.launchers;
+    std::vector<std::shared_ptr<TAnswer>> answers;
+    for (std::size_t i = 0; i < search.launchers.size(); ++i) {
+        answers.push_back(search.launchers[i]);
+        answers.insert(answers.end(), search.bottles[i].begin(), search.bottles[i].end());
+    }
     for (const auto& group : search.prefixes)
         answers.insert(answers.end(), group.begin(), group.end());
     for (const auto& answer : answers) {

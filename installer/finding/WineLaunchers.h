@@ -33,9 +33,10 @@ struct TWineSearch; // a search under way
 std::shared_ptr<TWineSearch> StartWineSearch(const TWineHomes& homes);
 
 // The copies search found by deadline: Heroic's (GOG, then added by hand; the native one's files
-// before the Flatpak's), Lutris' (the same), Bottles' (by bottle), then those in plain Wine
-// prefixes ($WINEPREFIX, ~/.wine, then those Heroic and Lutris name). Each once by its folder's
-// real path, which is the copy's folder: a copy two of them know keeps the first one's launch.
+// before the Flatpak's), Lutris' (the same), Bottles' (by bottle, those kept elsewhere last), then
+// those in plain Wine prefixes ($WINEPREFIX, ~/.wine, then those Heroic and Lutris name). Each once
+// by its folder's real path, which is the copy's folder: a copy two of them know keeps the first
+// one's launch.
 std::vector<TFoundCopy> FinishWineSearch(TWineSearch& search,
                                          std::chrono::steady_clock::time_point deadline);
 

@@ -25,7 +25,9 @@ struct TLaunchFacts {
     } file = File::Missing;
     // The programs on the PATH, each where execvp would find it, or none.
     std::optional<std::string> steam, flatpak, xdgOpen, wine;
-    bool flatpakSteam = false; // Flatpak's Steam is deployed for the user or the system
+    bool flatpakSteam = false;       // Flatpak's Steam is deployed for the user or the system
+    std::optional<std::string> snap; // snap on the PATH
+    bool snapSteam = false;          // the Steam snap is installed
     // Linux's launchers of Windows games on the PATH, and whether their Flatpaks are deployed.
     std::optional<std::string> heroic, lutris, bottlesCli;
     bool flatpakHeroic = false, flatpakLutris = false, flatpakBottles = false;

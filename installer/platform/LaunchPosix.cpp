@@ -85,6 +85,19 @@ bool FlatpakInstalled(const std::string& app) {
     return false;
 }
 
+// Whether the snap is installed: snapd links its current revision as <mount>/<snap>/current,
+// the mount being /snap or, where the distribution keeps it there, /var/lib/snapd/snap (both
+// below SNAPPY_GLOBAL_ROOT, as snapd's dirs.go takes it).
+bool SnapInstalled(const std::string& snap) {
+    const char* root = std::getenv("SNAPPY_GLOBAL_ROOT");
+    const std::string base = root && root[0] == '/' ? std::string(root) : std::string();
+    for (const char* mount : {"/snap/", "/var/lib/snapd/snap/"}) {
+        if (posix::IsFolder(base + mount + snap + "/current"))
+            return true;
+    }
+    return false;
+}
+
 // The nearest folder from folder up that holds a drive_c folder and a system.reg file: the Wine
 // prefix a game there belongs to.
 std::optional<std::string> WinePrefixOf(std::string folder) {
@@ -253,6 +266,8 @@ TLaunchFacts LaunchFacts(const std::string& executable) {
     facts.steam = FindOnPath("steam");
     facts.flatpak = FindOnPath("flatpak");
     facts.flatpakSteam = FlatpakInstalled(kFlatpakSteam);
+    facts.snap = FindOnPath("snap");
+    facts.snapSteam = SnapInstalled("steam");
     facts.xdgOpen = FindOnPath("xdg-open");
     facts.wine = FindOnPath("wine");
     facts.heroic = FindOnPath("heroic");

@@ -4,8 +4,10 @@
 #include "Faults.h"
 
 #include <cerrno>
+#include <pwd.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace installer::platform::posix {
 
@@ -87,6 +89,20 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& nat
 bool StillNamed(int fd, const std::string& path) {
     struct stat open, named;
     return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(open, named);
+}
+
+std::optional<std::string> HomeOfUser(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos)
+        return std::nullopt;
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    while (::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found || !found->pw_dir)
+        return std::nullopt;
+    return std::string(found->pw_dir);
 }
 
 } // namespace installer::platform::posix

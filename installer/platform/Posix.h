@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -50,5 +51,8 @@ inline bool SameFile(const struct stat& a, const struct stat& b) {
 
 // Whether the name path still belongs to the open fd: a sweep may have removed it.
 bool StillNamed(int fd, const std::string& path);
+
+// The home folder of the user named name as the user database has it, or none.
+std::optional<std::string> HomeOfUser(const std::string& name);
 
 } // namespace installer::platform::posix
