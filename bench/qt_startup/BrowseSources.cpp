@@ -1,7 +1,9 @@
 // Times a click on "Browse" to the open dialog, in the real window, with every place the game is
-// found holding copies (Steam's three libraries, Heroic and its Flatpak, Lutris and its Flatpak,
-// Bottles and its Flatpak, $WINEPREFIX and ~/.wine), each beside other games, against a home
-// with none of them (the floor, same run).
+// found holding copies (Steam's three libraries and the Snap's and the older Flatpak root's,
+// Heroic and its Flatpak with their default prefix, Lutris and its Flatpak, one database moved
+// by lutris.conf, Bottles and its Flatpak with a bottle kept elsewhere and a bottle's program,
+// $WINEPREFIX and ~/.wine), each beside other games, against a home with none of them (the
+// floor, same run).
 //
 // usage: qt_browse_sources [CLICKS]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 
@@ -79,6 +81,14 @@ void MakeHome(const fs::path& home, const fs::path& disk) {
             Write(library / "steamapps/common" / ("Other Game " + std::to_string(i)) / "game.bin",
                   "");
     }
+    // The Snap's Steam and the Flatpak's older root: a library each.
+    for (const fs::path& library : {home / "snap/steam/common/.local/share/Steam",
+                                    home / ".var/app/com.valvesoftware.Steam/data/Steam"}) {
+        Game(library / "steamapps/common/Battlefront II");
+        for (int i = 0; i < 20; ++i)
+            Write(library / "steamapps/common" / ("Other Game " + std::to_string(i)) / "game.bin",
+                  "");
+    }
     Write(native / "config/libraryfolders.vdf",
           "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + disk.string() +
               "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + native.string() + "\"\n\t}\n}\n");
@@ -104,6 +114,19 @@ void MakeHome(const fs::path& home, const fs::path& disk) {
             Write(config / "GamesConfig" / (std::to_string(1000 + i) + ".json"),
                   "{\"" + std::to_string(1000 + i) + "\": {\"winePrefix\": " + Json(prefix) + "}}");
         }
+        // Ten more without settings of their own: they run in config.json's default prefix.
+        for (int i = 30; i < 40; ++i) {
+            installed += ",{\"appName\": \"" + std::to_string(1000 + i) + "\", \"install_path\": " +
+                         Json(games / name / ("Game " + std::to_string(i))) + "}";
+            Write(games / name / ("Game " + std::to_string(i)) / "game.exe", "MZ");
+        }
+        const fs::path shared = games / name / "Prefixes/default";
+        Prefix(shared, 2);
+        Game(shared / "drive_c/GOG Games/Star Wars Battlefront II");
+        Write(config / "config.json",
+              "{\"defaultSettings\": {\"winePrefix\": \"~/Games/" + name +
+                  "/Prefixes/default\", \"wineVersion\": {\"bin\": \"/usr/bin/wine\"}}, "
+                  "\"version\": \"v0\"}");
         Write(config / "gog_store/installed.json", installed + "]}");
         Game(games / name / "By hand");
         Write(config / "sideload_apps/library.json",
@@ -128,7 +151,14 @@ void MakeHome(const fs::path& home, const fs::path& disk) {
                                 prefix.string() + "\n"
                           : "game:\n  exe: drive_c/Program Files/App 0/bin/app.exe\n");
         }
-        LutrisDatabase(data / "pga.db", directories);
+        // The Flatpak's database moved where its lutris.conf says.
+        const bool moved = name == "lutris-flatpak";
+        const fs::path database = moved ? games / name / "moved/pga.db" : data / "pga.db";
+        if (moved)
+            Write(home / ".var/app/net.lutris.Lutris/config/lutris/lutris.conf",
+                  "[lutris]\nwidth = 800\npga_path = " + database.string() +
+                      "\nlibrary_ignores = \n\n[services]\nlutris = True\n");
+        LutrisDatabase(database, directories);
     }
 
     // Bottles: five bottles each, one with the game.
@@ -142,6 +172,20 @@ void MakeHome(const fs::path& home, const fs::path& disk) {
                 Game(bottle / "drive_c/Program Files (x86)/LucasArts/Star Wars Battlefront II");
         }
     }
+    // A bottle kept elsewhere, whose program is the game: Bottles' placeholder and bottle.yml.
+    const fs::path elsewhere = home / "other disk/Bottles/Games";
+    Prefix(elsewhere, 10);
+    Game(elsewhere / "drive_c/Games/Battlefront II");
+    Write(home / ".local/share/bottles/bottles/Games/placeholder.yml",
+          "Path: " + elsewhere.string() + "\n");
+    Write(elsewhere / "bottle.yml",
+          "Arch: win64\nEnvironment: Gaming\nExternal_Programs:\n"
+          "  0b5e7c0a-1f4e-4d7e-9e3a-3c1d2f5b6a7c:\n    executable: BattlefrontII.exe\n"
+          "    folder: C:\\Games\\Battlefront II\\GameData\n"
+          "    id: 0b5e7c0a-1f4e-4d7e-9e3a-3c1d2f5b6a7c\n    name: Battlefront II\n"
+          "    path: C:\\Games\\Battlefront II\\GameData\\BattlefrontII.exe\n"
+          "Name: Games\nPath: " +
+              elsewhere.string() + "\nRunner: soda-7.0-9\nVersioning: false\n");
     // ~/.wine and $WINEPREFIX.
     Prefix(home / ".wine", 20);
     Game(home / ".wine/drive_c/Program Files/Star Wars Battlefront II");
@@ -204,8 +248,9 @@ int main(int argc, char** argv) {
     const std::vector<double> floor = TimeBrowse(form, clicks);
     const std::vector<double> floorFinding = TimeFinding(clicks, 0);
     UseHome(root / "home", true);
-    // 10 in Steam, 2 + 2 in Heroic's, 1 + 1 in Lutris', 1 + 1 in Bottles', 1 + 1 in prefixes.
-    constexpr std::size_t kCopies = 20;
+    // 12 in Steam, 2 + 2 in Heroic's, 1 + 1 in Lutris', 1 + 1 + 1 in Bottles', 1 + 1 in
+    // prefixes, 1 + 1 in Heroic's default prefixes.
+    constexpr std::size_t kCopies = 25;
     TimeBrowse(form, 1);
     const std::vector<double> found = TimeBrowse(form, clicks);
     const std::vector<double> finding = TimeFinding(clicks, kCopies);
@@ -214,7 +259,7 @@ int main(int argc, char** argv) {
     fs::remove_all(root);
     std::printf("Browse to its dialog, %d clicks each:\n", clicks);
     Report("no source (floor)", floor);
-    Report("every source, 20 copies", found);
+    Report("every source, 25 copies", found);
     Report("finding alone, no source", floorFinding);
     Report("finding alone, every source", finding);
     std::printf("ratio every source / floor: %.2f\n", Median(found) / Median(floor));
