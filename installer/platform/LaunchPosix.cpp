@@ -1,3 +1,4 @@
+#include "Folders.h"
 #include "Launch.h"
 #include "Paths.h"
 #include "Posix.h"
@@ -58,26 +59,17 @@ std::optional<std::string> FindOnPath(const std::string& name) {
     }
 }
 
-// An absolute folder from the environment variable, or none.
-std::optional<std::string> FolderFromEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || value[0] != '/')
-        return std::nullopt;
-    return std::string(value);
-}
-
 // Whether the Flatpak app is deployed in the user's or the system's installation, where
 // flatpak itself looks (its environment variables first).
 bool FlatpakInstalled(const std::string& app) {
     std::vector<std::string> installations;
-    if (const auto user = FolderFromEnvironment("FLATPAK_USER_DIR"))
+    if (const auto user = EnvironmentFolder("FLATPAK_USER_DIR"))
         installations.push_back(*user);
-    else if (const auto data = FolderFromEnvironment("XDG_DATA_HOME"))
+    else if (const auto data = EnvironmentFolder("XDG_DATA_HOME"))
         installations.push_back(*data + "/flatpak");
-    else if (const auto home = FolderFromEnvironment("HOME"))
+    else if (const auto home = EnvironmentFolder("HOME"))
         installations.push_back(*home + "/.local/share/flatpak");
-    installations.push_back(
-        FolderFromEnvironment("FLATPAK_SYSTEM_DIR").value_or("/var/lib/flatpak"));
+    installations.push_back(EnvironmentFolder("FLATPAK_SYSTEM_DIR").value_or("/var/lib/flatpak"));
     for (const std::string& installation : installations) {
         if (posix::IsFolder(installation + "/app/" + app + "/current/active"))
             return true;
@@ -89,8 +81,7 @@ bool FlatpakInstalled(const std::string& app) {
 // the mount being /snap or, where the distribution keeps it there, /var/lib/snapd/snap (both
 // below SNAPPY_GLOBAL_ROOT, as snapd's dirs.go takes it).
 bool SnapInstalled(const std::string& snap) {
-    const char* root = std::getenv("SNAPPY_GLOBAL_ROOT");
-    const std::string base = root && root[0] == '/' ? std::string(root) : std::string();
+    const std::string base = EnvironmentFolder("SNAPPY_GLOBAL_ROOT").value_or("");
     for (const char* mount : {"/snap/", "/var/lib/snapd/snap/"}) {
         if (posix::IsFolder(base + mount + snap + "/current"))
             return true;
