@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the Linux build, the same under
-# ASan and UBSan, and the Windows build under Wine. Usage: bash tools/test.sh
+# As root: installs what is missing, checks the format, builds and runs every test (the Linux
+# build, the same under ASan and UBSan, the Windows build under Wine), runs clang-tidy, Valgrind
+# and the fuzzers, then builds the three packages and tries each as a player would.
+# Usage: bash tools/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
