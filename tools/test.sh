@@ -39,6 +39,9 @@ bash tools/install-deps.sh test
 echo "== format"
 find installer ui tests bench data fuzz packaging \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format-19 --dry-run --Werror
+# The CMake files, by .cmake-format.py; cmake-format -i FILE... formats them.
+find . \( -path ./build -o -path ./dist -o -path ./.git \) -prune -o \
+    \( -name CMakeLists.txt -o -name '*.cmake' \) -print0 | xargs -0 cmake-format --check
 
 # Wine keeps its prefix in this run's temporary folder, never in the user's home.
 scratch=$(mktemp -d)
