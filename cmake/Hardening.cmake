@@ -25,8 +25,9 @@ if(WIN32)
 endif()
 if(NOT TAMARVELL_SANITIZE AND NOT TAMARVELL_FUZZ)
     # A compiler that defines it already (Ubuntu's) would warn of the redefinition.
-    target_compile_options(tamarvell_hardening INTERFACE
-        $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3>)
+    target_compile_options(tamarvell_hardening
+                           INTERFACE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE
+                                     -D_FORTIFY_SOURCE=3>)
 endif()
 foreach(flag -fstack-clash-protection -fcf-protection)
     string(MAKE_C_IDENTIFIER "TAMARVELL_HAS${flag}" known)
