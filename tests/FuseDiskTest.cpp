@@ -23,6 +23,10 @@ std::string Patched(std::string bytes, const char* entry) {
 
 class OnFuseDisk : public HomeAndGame, public ::testing::WithParamInterface<FuseSystem> {
   protected:
+    void SetUp() override {
+        HomeAndGame::SetUp();
+        TAMARVELL_NEEDS_FUSE();
+    }
     fs::path disk() const { return root / "disk"; }
     fs::path level() const { return disk() / "data" / "_lvl_pc"; }
     fs::path game() const { return level() / "mission.lvl"; }
