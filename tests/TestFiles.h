@@ -48,8 +48,12 @@ class ScratchFolder : public ::testing::Test {
 
 // In a test body or SetUp: skips the test, with why, where the run cannot mount.
 #define TAMARVELL_NEEDS_ROOT(what)                                                                 \
-    if (!::tamarvell::test::RunAsRoot())                                                           \
-    GTEST_SKIP() << what << " needs root, which CI has"
+    do {                                                                                           \
+        if (!::tamarvell::test::RunAsRoot())                                                       \
+            GTEST_SKIP() << what << " needs root, which CI has";                                   \
+    } while (false)
 #define TAMARVELL_NEEDS_FUSE()                                                                     \
-    if (!::tamarvell::test::FuseMountsAllowed())                                                   \
-    GTEST_SKIP() << "a FUSE disk needs root or a /dev/fuse that this user may open"
+    do {                                                                                           \
+        if (!::tamarvell::test::FuseMountsAllowed())                                               \
+            GTEST_SKIP() << "a FUSE disk needs root or a /dev/fuse that this user may open";       \
+    } while (false)
