@@ -14,7 +14,7 @@ PARTS = [
     (r"libgcc(_eh)?\.a", "libgcc"),
     (r"lib(win)?pthread\.a", "winpthread"),
     (r"libmingw\w*\.a|crt\w*\.o|libmoldname\.a", "mingw CRT"),
-    (r"lib(\w+)\.a", "lib{} (imports)"),
+    (r"lib(\w+)\.a", "lib{}"),
     (r"dll stuff", "relocations"),
 ]
 LOADED = {".text", ".data", ".rdata", ".eh_frame", ".eh_fram", ".idata", ".CRT", ".tls",
