@@ -13,7 +13,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 
 # One .exe with nothing beside it: libstdc++, libgcc and winpthread linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# Unused code dropped and no symbols in release.
+# Each function and datum in a section of its own, so that the link drops what nothing uses
+# (CMakeLists.txt); the win32 presets build for size (MinSizeRel).
 set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s -Wl,--gc-sections")

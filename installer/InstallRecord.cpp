@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 
 namespace installer {
 
@@ -21,14 +20,17 @@ std::string_view RoleName(TRecordRole role) {
     return role == TRecordRole::Installed ? "installed" : "kept";
 }
 
-// A path on one line: '%' and the line ends as %XX.
+// A path on one line: '%' and the line ends as %XX (by hand: printf would bring mingw's whole
+// formatter into the Windows program for it).
 std::string Escaped(const std::string& path) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
     for (const char c : path) {
         if (c == '%' || c == '\n' || c == '\r') {
-            char code[4];
-            std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned>(c));
-            text += code;
+            const auto byte = static_cast<unsigned char>(c);
+            text += '%';
+            text += kDigits[byte >> 4];
+            text += kDigits[byte & 15];
         } else {
             text += c;
         }

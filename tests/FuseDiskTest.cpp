@@ -24,6 +24,15 @@ std::string Patched(std::string bytes, const char* entry) {
 
 class OnFuseDisk : public HomeAndGame, public ::testing::WithParamInterface<FuseSystem> {
   protected:
+    // ntfs-3g mounts for anyone (Debian installs it setuid); the FAT driver needs /dev/fuse and
+    // the exFAT one a loop device.
+    void SetUp() override {
+        HomeAndGame::SetUp();
+        if (GetParam() == FuseSystem::Fat)
+            TAMARVELL_NEEDS_FUSE();
+        else if (GetParam() == FuseSystem::ExFat)
+            TAMARVELL_NEEDS_ROOT("a loop device for the exFAT image");
+    }
     fs::path disk() const { return root / "disk"; }
     fs::path level() const { return disk() / "data" / "_lvl_pc"; }
     fs::path game() const { return level() / "mission.lvl"; }

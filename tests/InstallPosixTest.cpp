@@ -366,6 +366,7 @@ class SmallDisk {
 };
 
 TEST_F(MissionInstallPosix, ARealFullDiskIsDiskFullAndLeavesEverythingAsItWas) {
+    TAMARVELL_NEEDS_ROOT("mounting a small tmpfs");
     // The game file is about 1 MiB: room for it and less than one more copy, or for none.
     const struct {
         const char* name;
@@ -511,6 +512,7 @@ TEST_F(MissionInstallPosix, AKillAtAnyMomentLeavesAWholeGameFile) {
 
 // The same where keeping has neither hard links nor a rename that never replaces.
 TEST_F(MissionInstallPosix, AKillAtAnyMomentOnAFatDiskLeavesWholeFiles) {
+    TAMARVELL_NEEDS_FUSE();
     FuseDisk fuse(root / "disk", FuseSystem::Fat, 128);
     ASSERT_TRUE(fuse.mounted()) << fuse.failure();
     WriteBytes(root / "disk" / "BattlefrontII.exe", "MZ stand-in");

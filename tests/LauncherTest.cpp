@@ -343,6 +343,7 @@ TEST_F(Launcher, ANoteThatCannotBeWrittenIsToldByItsName) {
 }
 
 TEST_F(Launcher, ANoteOnAFullDiskSaysToFreeSpace) {
+    TAMARVELL_NEEDS_ROOT("mounting a full tmpfs as the home");
     // A player's home on a disk with no room left: mounting it takes root, which CI has.
     const fs::path home = root / "home";
     fs::create_directories(home);

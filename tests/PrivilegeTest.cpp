@@ -81,9 +81,10 @@ TEST_F(MissionInstallUnprivileged, AnUnreadableDefaultCopyIsAccessDenied) {
 }
 
 TEST_F(MissionInstallUnprivileged, ALevelFolderThatMayNotBeWrittenStopsBeforeAnythingChanges) {
-    fs::permissions(levelDir(), fs::perms::owner_all | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read |
-                                    fs::perms::others_exec);
+    // Written by no one: run as a developer, the child is the folder's owner.
+    fs::permissions(levelDir(), fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
     EXPECT_EQ(CodeAsUnprivileged([&] { installer::Make(std::string("kas"), bar); }), 5);
     EXPECT_EQ(CodeAsUnprivileged([&] { installer::Restore(bar); }), 5);
     ExpectNothingChanged();

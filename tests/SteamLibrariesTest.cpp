@@ -321,6 +321,7 @@ class StoppedDisk {
 };
 
 TEST_F(SteamLibraries, ALibraryOnAStoppedFileSystemIsLeftOutAlone) {
+    TAMARVELL_NEEDS_FUSE();
     const fs::path silent = root / "network disk";
     // Not an optional: GCC 12 at -O3 warns falsely that its destructor reads driver_ unset.
     std::unique_ptr<StoppedDisk> disk;

@@ -10,6 +10,10 @@
 #include <random>
 #include <stdexcept>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace tamarvell::test {
 
 std::string ReadBytes(const fs::path& path) {
@@ -87,5 +91,15 @@ void ScratchFolder::TearDown() {
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(root, ignored);
 }
+
+#ifndef _WIN32
+bool RunAsRoot() {
+    return ::geteuid() == 0;
+}
+
+bool FuseMountsAllowed() {
+    return RunAsRoot() || ::access("/dev/fuse", R_OK | W_OK) == 0;
+}
+#endif
 
 } // namespace tamarvell::test

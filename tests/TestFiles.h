@@ -26,6 +26,14 @@ std::vector<std::string> Listing(const fs::path& folder);
 // nothing was thrown.
 std::string ErrorOf(const std::function<void()>& run, int* code = nullptr);
 
+#ifndef _WIN32
+// Mounts: CI runs as root and runs every test; a developer's run as themselves skips the tests
+// that mount, each saying why (TAMARVELL_NEEDS_ROOT, TAMARVELL_NEEDS_FUSE).
+bool RunAsRoot();
+// A FUSE disk: root, or a user who may open /dev/fuse (Debian's default: fusermount3 mounts).
+bool FuseMountsAllowed();
+#endif
+
 // A fresh folder per test, named after it; removed afterwards with whatever was made read-only
 // in it.
 class ScratchFolder : public ::testing::Test {
@@ -37,3 +45,15 @@ class ScratchFolder : public ::testing::Test {
 };
 
 } // namespace tamarvell::test
+
+// In a test body or SetUp: skips the test, with why, where the run cannot mount.
+#define TAMARVELL_NEEDS_ROOT(what)                                                                 \
+    do {                                                                                           \
+        if (!::tamarvell::test::RunAsRoot())                                                       \
+            GTEST_SKIP() << what << " needs root, which CI has";                                   \
+    } while (false)
+#define TAMARVELL_NEEDS_FUSE()                                                                     \
+    do {                                                                                           \
+        if (!::tamarvell::test::FuseMountsAllowed())                                               \
+            GTEST_SKIP() << "a FUSE disk needs root or a /dev/fuse that this user may open";       \
+    } while (false)

@@ -10,7 +10,7 @@ run=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
      nlohmann-json3-dev libsqlite3-dev libyaml-dev libfontconfig-dev libxcb1-dev)
 release=(g++-mingw-w64-i686 mingw-w64-i686-dev imagemagick dpkg-dev file qt6-wayland)
 test=(
-    clang-format-19 clang-tidy-19 libx11-dev qt6-gtk-platformtheme
+    clang-format-19 clang-tidy-19 cmake-format libx11-dev qt6-gtk-platformtheme
     libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
     wine wine32:i386 wine64
     xvfb xauth x11-utils

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the Linux build, the same under
-# ASan and UBSan, and the Windows build under Wine. Usage: bash tools/test.sh
+# As root: installs what is missing, checks the format, builds and runs every test (the Linux
+# build, the same under ASan and UBSan, the Windows build under Wine), runs clang-tidy, Valgrind
+# and the fuzzers, then builds the three packages and tries each as a player would.
+# Usage: bash tools/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,6 +39,9 @@ bash tools/install-deps.sh test
 echo "== format"
 find installer ui tests bench data fuzz packaging \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format-19 --dry-run --Werror
+# The CMake files, by .cmake-format.py; cmake-format -i FILE... formats them.
+find . \( -path ./build -o -path ./dist -o -path ./.git \) -prune -o \
+    \( -name CMakeLists.txt -o -name '*.cmake' \) -print0 | xargs -0 cmake-format --check
 
 # Wine keeps its prefix in this run's temporary folder, never in the user's home.
 scratch=$(mktemp -d)

@@ -85,7 +85,7 @@ void InterruptAt(std::uint64_t calls, int code, std::function<void()> interrupt 
 // works; empty: none.
 void SetPause(std::function<void()> hook);
 
-// The Steam finder's calls on a path that starts with prefix wait, as on a disk that does not
+// The finders' folder reads on a path that starts with prefix wait, as on a disk that does not
 // answer, until Unstall(); so does a replacement of such a path between its two renames, where
 // a rename cannot replace. Any thread may call these.
 void Stall(const std::string& prefix);

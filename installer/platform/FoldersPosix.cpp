@@ -1,5 +1,5 @@
-// What the Steam finder reads, on POSIX. Steam's folders may lie on any disk, so nothing here
-// may wait on a FIFO or device; a disk that does not answer is bounded by the finder's caller.
+// What the game finders read, on POSIX. The launchers' folders may lie on any disk, so nothing
+// here may wait on a FIFO or device; a disk that does not answer is bounded by the finder's caller.
 
 #include "Folders.h"
 

@@ -7,12 +7,24 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cwchar>
+#include <cstdint>
 #include <cwctype>
 #include <string>
 
 namespace installer::platform {
+
+namespace {
+
+// The last digits hexadecimal digits of value, in lowercase: by hand, as mingw's printf brings
+// its whole formatter (30 KB) into the .exe for these two names.
+std::string Hex(std::uint64_t value, std::size_t digits) {
+    std::string text(digits, '0');
+    for (auto digit = text.rbegin(); digit != text.rend(); ++digit, value >>= 4)
+        *digit = "0123456789abcdef"[value & 15];
+    return text;
+}
+
+} // namespace
 
 // A mutex named after the folder's full path, as Windows compares names (case aside): it
 // belongs to no file, so the folder's own files go on as ever, and Windows lets it go with the
@@ -23,9 +35,10 @@ TFolderLock::TFolderLock(const std::string& folder) {
         c = static_cast<wchar_t>(::towlower(c));
     THasher name;
     name.Add(reinterpret_cast<const char*>(full.data()), full.size() * sizeof(wchar_t));
-    wchar_t text[64];
-    std::swprintf(text, 64, L"Local\\Tamarvell-%016llx", name.Done().hash);
-    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, text);
+    std::wstring text = L"Local\\Tamarvell-";
+    for (const char digit : Hex(name.Done().hash, 16))
+        text += static_cast<wchar_t>(digit);
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, text.c_str());
     if (!mutex)
         win32::Fail();
     handle_ = File(reinterpret_cast<std::intptr_t>(mutex));
@@ -67,9 +80,7 @@ TempFile::TempFile(const std::string& target) : target_(target) {
     DWORD seed = ::GetTickCount() * 2654435761u ^ ::GetCurrentProcessId();
     for (int attempt = 0;; ++attempt) {
         seed = seed * 1664525u + 1013904223u;
-        char name[16];
-        std::snprintf(name, sizeof name, "~tv%04x.tmp", static_cast<unsigned>(seed >> 16));
-        path_ = folder + name;
+        path_ = folder + "~tv" + Hex(seed >> 16, 4) + ".tmp";
         TAMARVELL_TEMP_FAULT_POINT(CreateTemp, target_);
         // No sharing: no other process, nor a later sweep, removes it while it is written.
         const HANDLE handle = ::CreateFileW(Wide(path_).c_str(), GENERIC_WRITE, 0, nullptr,

@@ -2,9 +2,14 @@
 # Makes a game whose level folder is a read-only mount on the Linux side, runs the Win32 window's
 # test of it under Wine (through the Z: drive), and unmounts it. Root passes every permission
 # check, but not a read-only mount; mounting takes root, which CI has: a refused mount fails the
-# test. Usage: read-only-game.sh TEST_EXE
+# test, and a run as a developer skips it (exit 77, CTest's SKIP_RETURN_CODE).
+# Usage: read-only-game.sh TEST_EXE
 set -euo pipefail
 test_exe=$1
+if [ "$(id -u)" -ne 0 ]; then
+    echo "skipped: a read-only bind mount needs root, which CI has"
+    exit 77
+fi
 folder=$(mktemp -d)
 level=$folder/game/data/_lvl_pc
 cleanup() {
