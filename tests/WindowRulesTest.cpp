@@ -380,4 +380,64 @@ TEST(WindowRules, AutoCompleteMatchesTheShownUtf8TextByItsBytes) {
     }
 }
 
+TEST(WindowRules, CompletesTakesTheCharactersTypedAsTextButNoControlNorHalfAPair) {
+    const std::pair<char32_t, bool> cases[] = {
+        {U'k', true},      {U' ', true},          {U'~', true},    {U'\u00e9', true},
+        {U'\u0439', true}, {U'\U0001F3AE', true}, {U'\b', false},  {U'\x18', false},
+        {U'\x16', false},  {U'\x7f', false},      {0xD83C, false}, {0xDFAE, false},
+    };
+    for (const auto& [typed, completes] : cases)
+        EXPECT_EQ(ui::Completes(typed), completes) << static_cast<unsigned>(typed);
+}
+
+TEST(WindowRules, AnEditDeselectsWhenItChangesTheFieldOrIsBackspaceOnText) {
+    const struct {
+        const char* name;
+        const char* before;
+        const char* after;
+        bool backspace;
+        bool deselects;
+    } cases[] = {
+        {"a letter that begins no entry", "cor", "corz", false, true},
+        {"Delete", "kashyyyk", "ashyyyk", false, true},
+        {"paste over the whole field", "cor", "kas", false, true},
+        {"Backspace", "kas", "ka", true, true},
+        {"Backspace with the caret at the start", "kas", "kas", true, true},
+        {"Backspace on an empty field", "", "", true, false},
+        {"a key that changed nothing", "cor", "cor", false, false},
+        {"a letter into an empty list's field", "", "", false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::EditDeselects(c.before, c.after, c.backspace), c.deselects) << c.name;
+}
+
+TEST(WindowRules, LaunchPathIsTheChosenFileWhileThePathBoxShowsItAndTheTextOtherwise) {
+    const struct {
+        const char* name;
+        const char* box;
+        const char* shown; // the chosen file's path as the box showed it
+        const char* chosen;
+        const char* launched;
+    } cases[] = {
+        {"as Browse left it", "/g/BattlefrontII.exe", "/g/BattlefrontII.exe",
+         "/g/BattlefrontII.exe", "/g/BattlefrontII.exe"},
+        {"shown under another name", "/SW BF2/BattlefrontII.exe", "/SW BF2/BattlefrontII.exe",
+         "/SW\xC2\xA0"
+         "BF2/BattlefrontII.exe",
+         "/SW\xC2\xA0"
+         "BF2/BattlefrontII.exe"},
+        {"another file typed in", "/other/BattlefrontII.exe", "/g/BattlefrontII.exe",
+         "/g/BattlefrontII.exe", "/other/BattlefrontII.exe"},
+        {"the shown name typed over the real one", "/SW BF2/BattlefrontII.exe",
+         "/SW\xC2\xA0"
+         "BF2/BattlefrontII.exe",
+         "/SW\xC2\xA0"
+         "BF2/BattlefrontII.exe",
+         "/SW BF2/BattlefrontII.exe"},
+        {"emptied", "", "C:\\g\\BattlefrontII.exe", "C:\\g\\BattlefrontII.exe", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::LaunchPath(c.box, c.shown, c.chosen), c.launched) << c.name;
+}
+
 } // namespace

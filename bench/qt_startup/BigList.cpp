@@ -96,14 +96,16 @@ double OpenDropDown(QComboBox& maps) {
 // The child: the program's own steps, timed; writes "start-up ns, first opening ms, second
 // opening ms, entries" to out.
 int Probe(int argc, char** argv, std::FILE* out, long startNs) {
-    ui::qt::ErrorBoxSeam() = [](QWidget*, const ui::qt::ErrorBoxContent& box) {
-        std::fprintf(stderr, "error box: %s\n", box.text.toLocal8Bit().constData());
-        std::exit(1);
-    };
+    const auto errorBoxAnswer =
+        ui::qt::ErrorBoxSeam().Answer([](QWidget*, const ui::qt::ErrorBoxContent& box) {
+            std::fprintf(stderr, "error box: %s\n", box.text.toLocal8Bit().constData());
+            std::exit(1);
+        });
     const std::string game = (fs::current_path() / "game" / "BattlefrontII.exe").string();
-    ui::qt::OpenDialogSeam() = [&](QWidget*, const ui::qt::OpenDialogRequest&) {
-        return std::optional<QString>(QString::fromStdString(game));
-    };
+    const auto openDialogAnswer =
+        ui::qt::OpenDialogSeam().Answer([&](QWidget*, const ui::qt::OpenDialogRequest&) {
+            return std::optional<QString>(QString::fromStdString(game));
+        });
     QApplication application(argc, argv);
     TForm1 form;
     PaintCounter painted(&form);

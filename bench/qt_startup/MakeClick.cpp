@@ -61,14 +61,16 @@ int main(int argc, char** argv) {
     fs::create_directories(root / "game" / "data" / "_lvl_pc");
     fs::current_path(root);
 
-    ui::qt::OpenDialogSeam() = [&](QWidget*, const ui::qt::OpenDialogRequest&) {
-        return std::optional<QString>(
-            QString::fromStdString((root / "game" / "BattlefrontII.exe").string()));
-    };
-    ui::qt::ErrorBoxSeam() = [](QWidget*, const ui::qt::ErrorBoxContent& box) {
-        std::fprintf(stderr, "error box: %s\n", box.text.toLocal8Bit().constData());
-        std::exit(1);
-    };
+    const auto openDialogAnswer =
+        ui::qt::OpenDialogSeam().Answer([&](QWidget*, const ui::qt::OpenDialogRequest&) {
+            return std::optional<QString>(
+                QString::fromStdString((root / "game" / "BattlefrontII.exe").string()));
+        });
+    const auto errorBoxAnswer =
+        ui::qt::ErrorBoxSeam().Answer([](QWidget*, const ui::qt::ErrorBoxContent& box) {
+            std::fprintf(stderr, "error box: %s\n", box.text.toLocal8Bit().constData());
+            std::exit(1);
+        });
     TForm1 form;
     form.show();
     QApplication::processEvents(); // the activation the show queues

@@ -38,16 +38,18 @@ int main(int argc, char** argv) {
     list = std::string();
 
     try {
-        ui::win32::ErrorBoxSeam() = [](HWND, const ui::win32::ErrorBoxContent& box) {
-            std::fprintf(stderr, "error box: %s\n", box.text.c_str());
-            std::exit(1);
-        };
+        const auto errorBoxAnswer =
+            ui::win32::ErrorBoxSeam().Answer([](HWND, const ui::win32::ErrorBoxContent& box) {
+                std::fprintf(stderr, "error box: %s\n", box.text.c_str());
+                std::exit(1);
+            });
         const std::wstring game = installer::platform::win32::Utf16(scratch.game());
-        ui::win32::OpenDialogSeam() = [&](OPENFILENAMEW& dialog) {
-            game.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[game.size()] = L'\0';
-            return true;
-        };
+        const auto openDialogAnswer =
+            ui::win32::OpenDialogSeam().Answer([&](OPENFILENAMEW& dialog) {
+                game.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
+                dialog.lpstrFile[game.size()] = L'\0';
+                return true;
+            });
         const double start = bench::Seconds();
         TForm1 form;
         form.Show();

@@ -115,15 +115,15 @@ int main(int argc, char** argv) {
 
     try {
         std::string failure;
-        ui::win32::ErrorBoxSeam() = [&](HWND, const ui::win32::ErrorBoxContent& box) {
-            failure = box.text;
-        };
+        const auto errorBoxAnswer = ui::win32::ErrorBoxSeam().Answer(
+            [&](HWND, const ui::win32::ErrorBoxContent& box) { failure = box.text; });
         const std::wstring game = installer::platform::win32::Utf16(scratch.game());
-        ui::win32::OpenDialogSeam() = [&](OPENFILENAMEW& dialog) {
-            game.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[game.size()] = L'\0';
-            return true;
-        };
+        const auto openDialogAnswer =
+            ui::win32::OpenDialogSeam().Answer([&](OPENFILENAMEW& dialog) {
+                game.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
+                dialog.lpstrFile[game.size()] = L'\0';
+                return true;
+            });
         TForm1 form;
         form.Show();
         ::SendMessageA(::GetDlgItem(form.Handle(), IDC_BUTTON1), BM_CLICK, 0, 0);

@@ -4,8 +4,8 @@
 #include "Unit1.h"
 #include "HoldClock.h"
 #include "ProgressBarAdapter.h"
-#include "TempFolder.h"
 #include "TestFiles.h"
+#include "WindowFixture.h"
 #include "resource.h"
 
 #include "installer/MissionRecord.h"
@@ -79,23 +79,6 @@ std::string Quoted(const fs::path& path) {
     return quoted;
 }
 
-struct ErrorBox {
-    std::string text;
-    std::string caption;
-    UINT type;
-    HWND owner;
-    bool ownerVisible;
-};
-
-struct Dialog {
-    std::string filter; // up to the double terminator
-    DWORD flags;
-    std::string initialFolder;
-    std::string fileName;
-    HWND owner;
-    bool plain; // no hook or template of the program's own
-};
-
 // Counts the position messages a progress bar receives.
 LRESULT CALLBACK CountPositions(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                 DWORD_PTR count) {
@@ -104,75 +87,8 @@ LRESULT CALLBACK CountPositions(HWND bar, UINT message, WPARAM wParam, LPARAM lP
     return ::DefSubclassProc(bar, message, wParam, lParam);
 }
 
-class Unit1 : public tamarvell::test::HomeAndGame {
+class Unit1 : public tamarvell::test::WindowFixture {
   protected:
-    void SetUp() override {
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-        ::InitCommonControlsEx(&controls);
-        HomeAndGame::SetUp();
-        ui::win32::ErrorBoxSeam() = [this](HWND owner, const ui::win32::ErrorBoxContent& box) {
-            errors.push_back(
-                {box.text, box.caption, box.type, owner, ::IsWindowVisible(owner) != FALSE});
-        };
-        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEW& dialog) {
-            std::string filter;
-            for (const wchar_t* at = dialog.lpstrFilter; *at; at += std::wcslen(at) + 1)
-                filter.append(Utf8(at)).push_back('|');
-            dialogs.push_back({filter, dialog.Flags,
-                               dialog.lpstrInitialDir ? Utf8(dialog.lpstrInitialDir) : "",
-                               Utf8(dialog.lpstrFile), dialog.hwndOwner,
-                               !dialog.lpfnHook && !dialog.lpTemplateName});
-            if (answers.empty() || !answers.front()) {
-                if (!answers.empty())
-                    answers.pop_front();
-                return false;
-            }
-            const std::wstring chosen = Utf16(*answers.front());
-            answers.pop_front();
-            chosen.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[chosen.size()] = L'\0';
-            return true;
-        };
-    }
-
-    void TearDown() override {
-        form.reset();
-        MSG message;
-        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-            ;
-        ui::win32::ErrorBoxSeam() = nullptr;
-        ui::win32::OpenDialogSeam() = nullptr;
-        ui::win32::BarShownSeam() = nullptr;
-        HomeAndGame::TearDown();
-    }
-
-    void WriteList(const std::string& bytes) { WriteBytes(root / "data" / "list.bft", bytes); }
-
-    void Open() {
-        form = std::make_unique<TForm1>();
-        form->Show();
-        field = [&] {
-            COMBOBOXINFO combo{};
-            combo.cbSize = sizeof combo;
-            ::GetComboBoxInfo(Control(IDC_C1), &combo);
-            return combo.hwndItem;
-        }();
-    }
-
-    HWND Control(int id) const { return ::GetDlgItem(form->Handle(), id); }
-    bool Enabled(int id) const { return ::IsWindowEnabled(Control(id)) != FALSE; }
-    int Selected() const {
-        return static_cast<int>(::SendMessageA(Control(IDC_C1), CB_GETCURSEL, 0, 0));
-    }
-    std::string Game() const { return (root / "game" / "BattlefrontII.exe").string(); }
-
-    // Browse, confirmed with path or cancelled.
-    void Browse(std::optional<std::string> path) {
-        answers.push_back(std::move(path));
-        Click(IDC_BUTTON1);
-    }
-    void Click(int id) { ::SendMessageA(Control(id), BM_CLICK, 0, 0); }
-
     // One key as the keyboard sends it to C1's field: down, the typed character, up.
     void Key(UINT virtualKey, std::optional<char> typed) {
         ::SendMessageA(field, WM_KEYDOWN, virtualKey, 1);
@@ -186,12 +102,6 @@ class Unit1 : public tamarvell::test::HomeAndGame {
                        reinterpret_cast<LPARAM>(&end));
         return {start, end};
     }
-
-    std::unique_ptr<TForm1> form;
-    HWND field = nullptr;
-    std::vector<ErrorBox> errors;
-    std::vector<Dialog> dialogs;
-    std::deque<std::optional<std::string>> answers;
 };
 
 TEST_F(Unit1, StartsWithItsLayoutPromptAndFocus) {
@@ -515,10 +425,10 @@ TEST_F(Unit1WithFiles, EachFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
         std::chrono::steady_clock::time_point at;
     };
     std::vector<Shown> shown;
-    ui::win32::BarShownSeam() = [&](HWND bar) {
+    const auto barShownAnswer = ui::win32::BarShownSeam().Answer([&](HWND bar) {
         shown.push_back({bar, static_cast<int>(::SendMessageA(bar, PBM_GETPOS, 0, 0)),
                          std::chrono::steady_clock::now()});
-    };
+    });
     Click(IDC_B1);
     Click(IDC_BUTTON2);
     ASSERT_TRUE(errors.empty()) << errors[0].text;
