@@ -295,10 +295,7 @@ TEST_F(Unit1Names, ACharacterOfTheCodePageCompletesItsEntry) {
     const std::wstring game = MakeGame(L"Gry żółw", oldGameBytes);
     Open();
     Browse(game + L"\\BattlefrontII.exe");
-    COMBOBOXINFO combo{};
-    combo.cbSize = sizeof combo;
-    ASSERT_TRUE(::GetComboBoxInfo(Control(IDC_C1), &combo));
-    const HWND field = combo.hwndItem;
+    ASSERT_TRUE(field);
     ::SetFocus(field);
     ::SendMessageW(field, EM_SETSEL, 0, -1);
     ::SendMessageW(field, WM_KEYDOWN, 'E', 1);

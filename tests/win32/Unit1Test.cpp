@@ -489,6 +489,42 @@ TEST_F(Unit1WithFiles, AMissingTemplateShowsTheErrorBoxAndTheWindowGoesOn) {
     EXPECT_TRUE(ReadBytes(gameFile()) == defaultBytes);
 }
 
+// The path box names the file Launch starts: the chosen one while it shows that, and whatever
+// other file its text names once it has been changed; the game starts in its own folder.
+TEST_F(Unit1, LaunchStartsTheFileThePathBoxNames) {
+    WriteList("cor#");
+    const fs::path chosen = Game();
+    const fs::path other = root / "other copy" / "BattlefrontII.exe";
+    for (const fs::path& exe : {chosen, other})
+        PutStandInGame(exe);
+    const struct {
+        const char* label;
+        std::optional<fs::path> typed; // none: the box as Browse left it
+        fs::path started;
+    } cases[] = {
+        {"the chosen file", std::nullopt, chosen},
+        {"another game typed in", other, other},
+        {"the chosen file typed in again", chosen, chosen},
+    };
+    Open();
+    Browse(Game());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.typed)
+            ::SetWindowTextW(Control(IDC_NEW), c.typed->wstring().c_str());
+        for (const fs::path& exe : {chosen, other})
+            fs::remove(exe.parent_path() / "cwd.txt");
+        Click(IDC_L);
+        const std::optional<fs::path> startedIn = StartedIn(c.started.parent_path());
+        ASSERT_TRUE(startedIn) << "the game was not started";
+        EXPECT_EQ(*startedIn, c.started.parent_path());
+        const fs::path& notStarted = c.started == chosen ? other : chosen;
+        EXPECT_FALSE(fs::exists(notStarted.parent_path() / "cwd.txt"));
+        EXPECT_EQ(TextOf(Control(IDC_NEW)), c.started.string());
+    }
+    EXPECT_TRUE(errors.empty()) << errors[0].text;
+}
+
 TEST_F(Unit1WithFiles, NothingWorksBeforeBrowseAndLaunchNamesAMissingGame) {
     Open();
     // Before Browse nothing happens, whether or not a click reaches the disabled buttons.

@@ -89,6 +89,26 @@ class WindowFixture : public HomeAndGame {
         Click(IDC_BUTTON1);
     }
 
+    // The stand-in game (GameStandIn.cpp, beside this program) as executable: started, it
+    // writes the folder it was started in to cwd.txt beside itself.
+    static void PutStandInGame(const fs::path& executable) {
+        std::wstring self(32768, L'\0');
+        self.resize(::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+        fs::create_directories(executable.parent_path());
+        fs::copy_file(fs::path(self).parent_path() / "game_stand_in.exe", executable,
+                      fs::copy_options::overwrite_existing);
+    }
+    // Where the stand-in in folder was started, once it has run; none when it never ran within
+    // the hang guard, far above its time.
+    static std::optional<fs::path> StartedIn(const fs::path& folder) {
+        const fs::path report = folder / "cwd.txt";
+        for (int wait = 0; wait < 1200 && !fs::exists(report); ++wait)
+            ::Sleep(50);
+        if (!fs::exists(report))
+            return std::nullopt;
+        return fs::path(ReadBytes(report));
+    }
+
     // Every error box shown, and every open dialog asked for; Browse's answers, each taken by
     // the next dialog (none left: cancelled).
     std::vector<ErrorBox> errors;
