@@ -404,15 +404,6 @@ void TForm1::CentreOnDesktop() {
 }
 
 std::array<ui::Placed<QWidget*>, 9> TForm1::Controls() const {
-    return {{
-        {I, ui::PlaceOf("I")},
-        {B1, ui::PlaceOf("B1")},
-        {new_, ui::PlaceOf("new")},
-        {Button1, ui::PlaceOf("Button1")},
-        {L, ui::PlaceOf("L")},
-        {C1, ui::PlaceOf("C1")},
-        {Button2, ui::PlaceOf("Button2")},
-        {PB, ui::PlaceOf("PB")},
-        {PB1, ui::PlaceOf("PB1")},
-    }};
+    // In the layout's order: I, B1, new, Button1, L, C1, Button2, PB, PB1.
+    return ui::PlacedControls<QWidget*>({I, B1, new_, Button1, L, C1, Button2, PB, PB1});
 }

@@ -393,7 +393,7 @@ TEST_F(InstallModel, MakeAndRestoreKeepTheirPromisesOverLongSequences) {
 }
 
 #ifndef _WIN32
-TEST_F(InstallModel, OnAFatDiskToo) {
+TEST_F(InstallModel, MakeAndRestoreKeepTheirPromisesOnAFatDiskToo) {
     FuseDisk fuse(root / "disk", FuseSystem::Fat, 256);
     ASSERT_TRUE(fuse.mounted()) << fuse.failure();
     Run(root / "disk" / "BattlefrontII.exe", FromEnvironment("TAMARVELL_MODEL_SEQUENCES", 200) / 4);
