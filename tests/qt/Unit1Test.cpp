@@ -591,6 +591,39 @@ INSTANTIATE_TEST_SUITE_P(
                    {Qt::Key_Down, 0, kClick, -1, "", ""}}}),
     [](const ::testing::TestParamInfo<GuardCase>& test) { return test.param.label; });
 
+// Any character typed as text takes part, as in the Windows window: a letter beyond ASCII, and
+// one of two UTF-16 units, complete the entries they begin.
+TEST_F(Unit1, ACharacterBeyondAsciiCompletesTheEntryItBegins) {
+    WriteList("kashyyyk#cor\xc3\xa9#\xc3\xa9ta#\xf0\x9f\x8e\xae night#");
+    Open();
+    Browse(game());
+    auto* maps = Control<QComboBox>("C1");
+    const struct {
+        const char* label;
+        const char* typed; // UTF-8
+        int selected;
+        const char* highlighted;
+    } cases[] = {
+        {"e-acute", "\xc3\xa9", 2, "ta"},
+        {"an emoji", "\xf0\x9f\x8e\xae", 3, " night"},
+        {"a capital that begins nothing", "\xc3\x89", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        maps->setFocus();
+        maps->lineEdit()->selectAll();
+        const QString typed = QString::fromUtf8(c.typed);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(maps, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(maps, &release);
+        EXPECT_EQ(maps->currentIndex(), c.selected);
+        EXPECT_EQ(Field(), maps->itemText(c.selected));
+        EXPECT_EQ(maps->lineEdit()->selectedText(), QString::fromUtf8(c.highlighted));
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(Unit1, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
     Open();
     Browse(game());

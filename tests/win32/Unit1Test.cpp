@@ -299,6 +299,7 @@ TEST_F(Unit1, TheDropDownAlwaysShowsASelectedEntry) {
         {"letter appended to the whole field", 1, {3, 3}, 'H', 'h', 2, "Kashyyyk", {4, 8}},
         {"Backspace", 2, {8, 8}, VK_BACK, '\b', 0, "cor", {0, 3}},
         {"Backspace over the highlight", 1, {1, 3}, VK_BACK, '\b', 0, "cor", {0, 3}},
+        {"Delete", 2, {0, 0}, VK_DELETE, std::nullopt, 0, "cor", {0, 3}},
         {"arrow down", 1, {0, 3}, VK_DOWN, std::nullopt, 2, "Kashyyyk", {0, 8}},
         {"arrow up", 3, {0, 10}, VK_UP, std::nullopt, 2, "Kashyyyk", {0, 8}},
     };
