@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(IoError, ItsTextFollowsTheTable) {
+TEST(IoError, EachKnownCodeHasItsTextAndAnyOtherIsIoErrorAndItsNumber) {
     const std::pair<int, const char*> cases[] = {
         {2, "File not found"},
         {3, "Invalid filename"},

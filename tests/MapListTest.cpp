@@ -36,7 +36,7 @@ class MapList : public TempFolder {
     }
 };
 
-TEST_F(MapList, ReadsEntriesByTheFileRules) {
+TEST_F(MapList, EntriesEndAtEachHashWithoutLineBreaksAndAreCutTo30) {
     const struct {
         const char* name;
         std::string bytes;

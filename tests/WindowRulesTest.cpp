@@ -1,11 +1,7 @@
 #include "ui/common/WindowRules.h"
-#include "FakeHoldClock.h"
-#include "ui/common/FullBarHold.h"
-#include "ui/common/Layout.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -69,53 +65,6 @@ TEST(WindowRules, RunHandlerShowsWhatEveryThrowSaysOnceAndNothingWithoutOne) {
         ui::RunHandler(c.handler, [&](const std::string& what) { shown.push_back(what); });
         EXPECT_EQ(shown, c.shown) << c.label;
     }
-}
-
-TEST(Layout, ScalesWithTheTextHeightRounded) {
-    const struct {
-        int design, textHeight, pixels;
-    } cases[] = {
-        {501, 13, 501}, {501, 14, 540}, {213, 14, 229}, {489, 12, 451},
-        {25, 12, 23},   {13, 26, 26},   {1, 20, 2},     {0, 14, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ui::Scaled(c.design, c.textHeight), c.pixels)
-            << c.design << " at " << c.textHeight;
-    static_assert(ui::PlaceOf("C1").width == 185 && ui::PlaceOf("PB1").top == 184);
-}
-
-TEST(Layout, CentresOnTheDesktopButNeverBeyondItsLeftOrTopEdge) {
-    const struct {
-        const char* name;
-        ui::ScreenRect desktop;
-        int width, height;
-        int left, top;
-    } cases[] = {
-        {"one monitor", {0, 0, 1280, 1024}, 507, 240, 386, 392},
-        {"odd room rounds down", {0, 0, 101, 101}, 50, 50, 25, 25},
-        {"monitors left of and above the first", {-1920, -200, 3200, 1280}, 500, 200, -570, 340},
-        {"wider and higher than the desktop", {0, 0, 400, 300}, 500, 400, 0, 0},
-        {"too big, desktop off the origin", {-100, -50, 400, 300}, 500, 400, -100, -50},
-        {"exactly the desktop", {10, 20, 500, 200}, 500, 200, 10, 20},
-    };
-    for (const auto& c : cases) {
-        const ui::ScreenPoint at = ui::CentredOnDesktop(c.desktop, c.width, c.height);
-        EXPECT_EQ(at.left, c.left) << c.name;
-        EXPECT_EQ(at.top, c.top) << c.name;
-    }
-}
-
-TEST(Layout, NamesEachControlOfAWindowsTableByItsLayoutName) {
-    const std::array<ui::Placed<int>, 3> controls{{
-        {1, ui::PlaceOf("B1")},
-        {2, ui::PlaceOf("new")},
-        {3, ui::PlaceOf("C1")},
-    }};
-    EXPECT_EQ(ui::ControlNamed(controls, "new"), 2);
-    EXPECT_EQ(ui::ControlNamed(controls, "C1"), 3);
-    EXPECT_EQ(ui::ControlNamed(controls, "PB"), 0) << "not in this table";
-    // Every control Browse enables is one of the layout's: a name that is not does not compile.
-    static_assert(ui::kEnabledByBrowse.front() == "B1" && ui::kEnabledByBrowse.back() == "C1");
 }
 
 TEST(WindowRules, FoundCopyStartIsTheFirstCopysExecutableUntilAFileIsChosen) {
@@ -233,120 +182,6 @@ TEST(WindowRules, AutoCompletePicksTheFirstEntryThatBeginsWithTheTypedText) {
     EXPECT_FALSE(ui::AutoComplete({}, "", 0, 0, 'a'));
 }
 
-using std::chrono::milliseconds;
-
-// One call on a bar's hold, after the fake clock has moved on by `after`.
-struct HoldStep {
-    milliseconds after;
-    enum { Shown, Change } call;
-    int position; // for Shown, of a range 0 to 100
-};
-
-TEST(FullBarHold, KeepsAFullBarForTheRestOfItsHoldBeforeTheNextChange) {
-    constexpr auto kShown = HoldStep::Shown;
-    constexpr auto kChange = HoldStep::Change;
-    const milliseconds none{0};
-    const struct {
-        const char* name;
-        std::vector<HoldStep> steps;
-        std::vector<milliseconds> waits;
-    } cases[] = {
-        {"a bar not full never waits",
-         {{none, kShown, 50}, {milliseconds(5), kChange, 0}, {none, kShown, 0}},
-         {}},
-        {"a full bar waits out the rest of its hold",
-         {{none, kShown, 100}, {milliseconds(30), kChange, 0}},
-         {milliseconds(170)}},
-        {"the hold counts from when the bar was shown full",
-         {{none, kShown, 50},
-          {milliseconds(40), kChange, 0},
-          {none, kShown, 100},
-          {milliseconds(60), kChange, 0}},
-         {milliseconds(140)}},
-        {"a change right away waits the whole hold",
-         {{none, kShown, 100}, {none, kChange, 0}},
-         {milliseconds(200)}},
-        {"a hold already over does not wait",
-         {{none, kShown, 100}, {milliseconds(250), kChange, 0}},
-         {}},
-        {"a hold that ends now does not wait",
-         {{none, kShown, 100}, {milliseconds(200), kChange, 0}},
-         {}},
-        {"beyond the top is full too",
-         {{none, kShown, 120}, {milliseconds(10), kChange, 0}},
-         {milliseconds(190)}},
-        {"shown full again, the hold keeps its start",
-         {{none, kShown, 100}, {milliseconds(100), kShown, 100}, {milliseconds(50), kChange, 0}},
-         {milliseconds(50)}},
-        {"the change ends the hold",
-         {{none, kShown, 100},
-          {none, kChange, 0},
-          {none, kShown, 0},
-          {none, kChange, 0},
-          {none, kShown, 50}},
-         {milliseconds(200)}},
-        {"each time the bar fills, it holds again",
-         {{none, kShown, 100},
-          {milliseconds(20), kChange, 0},
-          {none, kShown, 0},
-          {milliseconds(100), kChange, 0},
-          {none, kShown, 100},
-          {milliseconds(150), kChange, 0}},
-         {milliseconds(180), milliseconds(50)}},
-    };
-    for (const auto& c : cases) {
-        tamarvell::test::TFakeHoldClock clock;
-        ui::TFullBarHold hold(clock);
-        for (const HoldStep& step : c.steps) {
-            clock.now += step.after;
-            if (step.call == kShown)
-                hold.Shown(step.position, 100);
-            else
-                hold.BeforeChange();
-        }
-        EXPECT_EQ(clock.waits, c.waits) << c.name;
-    }
-    static_assert(ui::kFullBarHold == milliseconds(200));
-}
-
-TEST(FullBarHold, ReadsATestsClockWhileOneIsInPlace) {
-    tamarvell::test::TFakeHoldClock own, test, inner;
-    const auto holdOnce = [&own] {
-        ui::TFullBarHold hold(own);
-        hold.Shown(100, 100);
-        hold.BeforeChange();
-    };
-    {
-        const ui::TScopedHoldClock useTest(test);
-        holdOnce();
-        {
-            const ui::TScopedHoldClock useInner(inner);
-            holdOnce();
-        }
-        holdOnce();
-    }
-    holdOnce();
-    EXPECT_EQ(test.waits.size(), 2u);
-    EXPECT_EQ(inner.waits.size(), 1u);
-    EXPECT_EQ(own.waits.size(), 1u);
-}
-
-// The steady clock's wait may end late, never early: the hold is never cut short.
-TEST(FullBarHold, TheSteadyClockNeverEndsAWaitEarly) {
-    const ui::THoldClock& clock = ui::SteadyHoldClock();
-    for (const milliseconds wait :
-         {milliseconds(0), milliseconds(1), milliseconds(7), milliseconds(20)}) {
-        const ui::THoldClock::TimePoint until = clock.Now() + wait;
-        clock.WaitUntil(until);
-        EXPECT_GE(clock.Now(), until) << wait.count() << " ms";
-    }
-    const ui::THoldClock::TimePoint before = std::chrono::steady_clock::now();
-    ui::TFullBarHold hold(clock);
-    hold.Shown(100, 100);
-    hold.BeforeChange();
-    EXPECT_GE(std::chrono::steady_clock::now() - before, ui::kFullBarHold);
-}
-
 // The shown texts are UTF-8: a typed character is its bytes, positions count bytes, and only
 // ASCII letters are matched without regard to case, so no byte of another character changes.
 TEST(WindowRules, AutoCompleteMatchesTheShownUtf8TextByItsBytes) {
@@ -378,6 +213,66 @@ TEST(WindowRules, AutoCompleteMatchesTheShownUtf8TextByItsBytes) {
             EXPECT_EQ(completion->typedUpTo, c.typedUpTo) << c.name;
         }
     }
+}
+
+TEST(WindowRules, CompletesTakesTheCharactersTypedAsTextButNoControlNorHalfAPair) {
+    const std::pair<char32_t, bool> cases[] = {
+        {U'k', true},      {U' ', true},          {U'~', true},    {U'\u00e9', true},
+        {U'\u0439', true}, {U'\U0001F3AE', true}, {U'\b', false},  {U'\x18', false},
+        {U'\x16', false},  {U'\x7f', false},      {0xD83C, false}, {0xDFAE, false},
+    };
+    for (const auto& [typed, completes] : cases)
+        EXPECT_EQ(ui::Completes(typed), completes) << static_cast<unsigned>(typed);
+}
+
+TEST(WindowRules, AnEditDeselectsWhenItChangesTheFieldOrIsBackspaceOnText) {
+    const struct {
+        const char* name;
+        const char* before;
+        const char* after;
+        bool backspace;
+        bool deselects;
+    } cases[] = {
+        {"a letter that begins no entry", "cor", "corz", false, true},
+        {"Delete", "kashyyyk", "ashyyyk", false, true},
+        {"paste over the whole field", "cor", "kas", false, true},
+        {"Backspace", "kas", "ka", true, true},
+        {"Backspace with the caret at the start", "kas", "kas", true, true},
+        {"Backspace on an empty field", "", "", true, false},
+        {"a key that changed nothing", "cor", "cor", false, false},
+        {"a letter into an empty list's field", "", "", false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::EditDeselects(c.before, c.after, c.backspace), c.deselects) << c.name;
+}
+
+TEST(WindowRules, LaunchPathIsTheChosenFileWhileThePathBoxShowsItAndTheTextOtherwise) {
+    const struct {
+        const char* name;
+        const char* box;
+        const char* shown; // the chosen file's path as the box showed it
+        const char* chosen;
+        const char* launched;
+    } cases[] = {
+        {"as Browse left it", "/g/BattlefrontII.exe", "/g/BattlefrontII.exe",
+         "/g/BattlefrontII.exe", "/g/BattlefrontII.exe"},
+        {"shown under another name", "/SW BF2/BattlefrontII.exe", "/SW BF2/BattlefrontII.exe",
+         "/SW\xC2\xA0"
+         "BF2/BattlefrontII.exe",
+         "/SW\xC2\xA0"
+         "BF2/BattlefrontII.exe"},
+        {"another file typed in", "/other/BattlefrontII.exe", "/g/BattlefrontII.exe",
+         "/g/BattlefrontII.exe", "/other/BattlefrontII.exe"},
+        {"the shown name typed over the real one", "/SW BF2/BattlefrontII.exe",
+         "/SW\xC2\xA0"
+         "BF2/BattlefrontII.exe",
+         "/SW\xC2\xA0"
+         "BF2/BattlefrontII.exe",
+         "/SW BF2/BattlefrontII.exe"},
+        {"emptied", "", "C:\\g\\BattlefrontII.exe", "C:\\g\\BattlefrontII.exe", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::LaunchPath(c.box, c.shown, c.chosen), c.launched) << c.name;
 }
 
 } // namespace

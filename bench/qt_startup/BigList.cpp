@@ -6,6 +6,7 @@
 //
 // usage: xvfb-run -a bench/qt_startup/qt_big_list [RUNS]   (QT_QPA_PLATFORM=offscreen works too)
 
+#include "BenchAnswers.h"
 #include "ui/qt/Dialogs.h"
 #include "ui/qt/Unit1.h"
 
@@ -96,14 +97,7 @@ double OpenDropDown(QComboBox& maps) {
 // The child: the program's own steps, timed; writes "start-up ns, first opening ms, second
 // opening ms, entries" to out.
 int Probe(int argc, char** argv, std::FILE* out, long startNs) {
-    ui::qt::ErrorBoxSeam() = [](QWidget*, const ui::qt::ErrorBoxContent& box) {
-        std::fprintf(stderr, "error box: %s\n", box.text.toLocal8Bit().constData());
-        std::exit(1);
-    };
-    const std::string game = (fs::current_path() / "game" / "BattlefrontII.exe").string();
-    ui::qt::OpenDialogSeam() = [&](QWidget*, const ui::qt::OpenDialogRequest&) {
-        return std::optional<QString>(QString::fromStdString(game));
-    };
+    const bench::TAnswers answers((fs::current_path() / "game" / "BattlefrontII.exe").string());
     QApplication application(argc, argv);
     TForm1 form;
     PaintCounter painted(&form);

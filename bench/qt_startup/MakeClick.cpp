@@ -3,6 +3,7 @@
 //
 // usage: qt_make_click [CLICKS]
 
+#include "BenchAnswers.h"
 #include "installer/MissionRecord.h"
 #include "ui/qt/Dialogs.h"
 #include "ui/qt/Unit1.h"
@@ -61,14 +62,7 @@ int main(int argc, char** argv) {
     fs::create_directories(root / "game" / "data" / "_lvl_pc");
     fs::current_path(root);
 
-    ui::qt::OpenDialogSeam() = [&](QWidget*, const ui::qt::OpenDialogRequest&) {
-        return std::optional<QString>(
-            QString::fromStdString((root / "game" / "BattlefrontII.exe").string()));
-    };
-    ui::qt::ErrorBoxSeam() = [](QWidget*, const ui::qt::ErrorBoxContent& box) {
-        std::fprintf(stderr, "error box: %s\n", box.text.toLocal8Bit().constData());
-        std::exit(1);
-    };
+    const bench::TAnswers answers((root / "game" / "BattlefrontII.exe").string());
     TForm1 form;
     form.show();
     QApplication::processEvents(); // the activation the show queues

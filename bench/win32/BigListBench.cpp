@@ -3,6 +3,7 @@
 // for one list size per run; the demo list's eight entries are the floor to run beside it.
 //     xvfb-run -a wine win32_big_list_bench.exe ENTRIES
 
+#include "BenchAnswers.h"
 #include "BenchSupport.h"
 #include "Unit1.h"
 #include "resource.h"
@@ -38,16 +39,12 @@ int main(int argc, char** argv) {
     list = std::string();
 
     try {
-        ui::win32::ErrorBoxSeam() = [](HWND, const ui::win32::ErrorBoxContent& box) {
-            std::fprintf(stderr, "error box: %s\n", box.text.c_str());
-            std::exit(1);
-        };
-        const std::wstring game = installer::platform::win32::Utf16(scratch.game());
-        ui::win32::OpenDialogSeam() = [&](OPENFILENAMEW& dialog) {
-            game.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[game.size()] = L'\0';
-            return true;
-        };
+        const auto errorBoxAnswer =
+            ui::win32::ErrorBoxSeam().Answer([](HWND, const ui::win32::ErrorBoxContent& box) {
+                std::fprintf(stderr, "error box: %s\n", box.text.c_str());
+                std::exit(1);
+            });
+        const auto openDialogAnswer = bench::ChooseInTheOpenDialog(scratch.game());
         const double start = bench::Seconds();
         TForm1 form;
         form.Show();

@@ -37,14 +37,14 @@ int main(int argc, char** argv) {
     double clicked = 0;
     double reached = 0;
     std::wstring answer;
-    ui::win32::OpenDialogSeam() = [&](OPENFILENAMEW& dialog) {
+    const auto openDialogAnswer = ui::win32::OpenDialogSeam().Answer([&](OPENFILENAMEW& dialog) {
         reached = bench::Seconds();
         if (answer.empty())
             return false;
         answer.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
         dialog.lpstrFile[answer.size()] = L'\0';
         return true;
-    };
+    });
     const auto toDialog = [&](const char* name) {
         return bench::Time(name, 2, browses, [&] {
             clicked = bench::Seconds();
@@ -61,6 +61,5 @@ int main(int argc, char** argv) {
     const bench::Timing floor = toDialog("Browse to the dialog once a file is chosen");
     std::printf("looking / not looking (medians): %.2f, +%.3f ms\n", looking.median / floor.median,
                 (looking.median - floor.median) * 1e3);
-    ui::win32::OpenDialogSeam() = nullptr;
     return 0;
 }

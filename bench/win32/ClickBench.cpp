@@ -5,6 +5,7 @@
 // Given the Linux build's bar_on_screen (its Unix path), it also tells how long the full bar was
 // seen on the X screen at each click, as the player sees it.
 
+#include "BenchAnswers.h"
 #include "BenchSupport.h"
 #include "Unit1.h"
 #include "resource.h"
@@ -115,15 +116,9 @@ int main(int argc, char** argv) {
 
     try {
         std::string failure;
-        ui::win32::ErrorBoxSeam() = [&](HWND, const ui::win32::ErrorBoxContent& box) {
-            failure = box.text;
-        };
-        const std::wstring game = installer::platform::win32::Utf16(scratch.game());
-        ui::win32::OpenDialogSeam() = [&](OPENFILENAMEW& dialog) {
-            game.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[game.size()] = L'\0';
-            return true;
-        };
+        const auto errorBoxAnswer = ui::win32::ErrorBoxSeam().Answer(
+            [&](HWND, const ui::win32::ErrorBoxContent& box) { failure = box.text; });
+        const auto openDialogAnswer = bench::ChooseInTheOpenDialog(scratch.game());
         TForm1 form;
         form.Show();
         ::SendMessageA(::GetDlgItem(form.Handle(), IDC_BUTTON1), BM_CLICK, 0, 0);

@@ -1,12 +1,11 @@
-// The real main window, offscreen, on real files in a temporary folder that is also the
-// current directory, as Tamarvell's own folder is. The two modal dialogs are answered through
-// their seams.
+// The real main window (WindowFixture.h): its start-up, Browse, the drop-down, Make, Restore,
+// Launch and the error box.
 
 #include "ui/qt/Unit1.h"
 #include "FakeHoldClock.h"
 #include "SteamHome.h"
-#include "TempFolder.h"
 #include "TestFiles.h"
+#include "WindowFixture.h"
 #include "WineHome.h"
 #include "installer/MissionRecord.h"
 #include "installer/State.h"
@@ -84,97 +83,14 @@ std::string Quoted(const fs::path& path) {
     return "\"" + path.string() + "\"";
 }
 
-struct ShownBox {
-    QWidget* owner;
-    bool windowVisible;
-    ui::qt::ErrorBoxContent content;
-};
-
-class Unit1 : public tamarvell::test::HomeAndGame {
+// The window with the demo-like list; the fixture's home has no launcher unless a test gives
+// it one.
+class Unit1 : public tamarvell::test::WindowFixture {
   protected:
     void SetUp() override {
-        HomeAndGame::SetUp();
-        // A home without Steam unless a test gives it one.
-        UseHome(root / "home");
-        WriteBytes(root / "data" / "list.bft", kList);
-
-        ui::qt::ErrorBoxSeam() = [this](QWidget* owner, const ui::qt::ErrorBoxContent& content) {
-            bool windowVisible = false;
-            for (QWidget* window : QApplication::topLevelWidgets())
-                windowVisible |= qobject_cast<TForm1*>(window) && window->isVisible();
-            boxes.push_back({owner, windowVisible, content});
-        };
-        ui::qt::OpenDialogSeam() = [this](QWidget*, const ui::qt::OpenDialogRequest& request) {
-            requests.push_back(request);
-            std::optional<QString> answer;
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            return answer;
-        };
+        WindowFixture::SetUp();
+        WriteList(kList);
     }
-
-    void TearDown() override {
-        form.reset();
-        ui::qt::ErrorBoxSeam() = nullptr;
-        ui::qt::OpenDialogSeam() = nullptr;
-        home_.reset();
-        HomeAndGame::TearDown();
-    }
-
-    // XDG_CONFIG_HOME stays the run's own folder (TestMain.cpp), which holds no launcher's
-    // files: Qt's fontconfig, set up once, leaks when it sees the folder change.
-    void UseHome(const fs::path& home, const std::optional<std::string>& dataHome = {},
-                 const std::optional<std::string>& winePrefix = {}) {
-        fs::create_directories(home);
-        home_.reset();
-        const char* settings = std::getenv("XDG_CONFIG_HOME");
-        home_.emplace(home.string(), settings ? std::optional<std::string>(settings) : std::nullopt,
-                      dataHome, winePrefix);
-    }
-
-    fs::path game() const { return root / "game" / "BattlefrontII.exe"; }
-
-    // Shown, and the activation that the show queues run, as the event loop does before any
-    // input.
-    void Open() {
-        form = std::make_unique<TForm1>();
-        form->show();
-        QApplication::processEvents();
-    }
-
-    template <class T> T* Control(const char* name) {
-        T* control = form->findChild<T*>(name);
-        if (!control)
-            ADD_FAILURE() << "no control " << name;
-        return control;
-    }
-
-    // Browse, confirmed with path.
-    void Browse(const fs::path& path) {
-        answers.push_back(QString::fromStdString(path.string()));
-        QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
-    }
-
-    // The layout's pixels at this window's font.
-    int Scaled(int design) const {
-        const int height = QFontMetrics(form->font()).height();
-        return static_cast<int>(std::lround(design * height / 13.0));
-    }
-    QRect ScaledRect(int left, int top, int width, int height) const {
-        return {Scaled(left), Scaled(top), Scaled(width), Scaled(height)};
-    }
-
-    QString Field() { return Control<QComboBox>("C1")->lineEdit()->text(); }
-
-    std::unique_ptr<TForm1> form;
-    std::vector<ShownBox> boxes;
-    std::vector<ui::qt::OpenDialogRequest> requests;
-    std::deque<QString> answers;
-
-  private:
-    std::optional<tamarvell::test::ScopedHome> home_;
 };
 
 // The caption of every error box: the test program's own name, as the application title.
@@ -427,7 +343,7 @@ TEST_F(Unit1, BrowseOffersEveryLaunchersCopiesAfterSteamsAsPlaces) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(Unit1, MakeAndLaunchUseTheChosenPathNotThePathBoxText) {
+TEST_F(Unit1, MakeAndLaunchUseTheChosenFileThatThePathBoxShowsUnderAnotherName) {
     // The path box shows a no-break space as a plain one; the game beside has that name.
     const fs::path chosen = root / "SW\u00a0BF2" / "BattlefrontII.exe";
     const fs::path beside = root / "SW BF2" / "BattlefrontII.exe";
@@ -630,16 +546,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {{Qt::Key_M, 'm', kPress, 2, "mos eisley", "os eisley"},
                    {Qt::Key_M, 'm', kRelease, 2, "mos eisley", "os eisley"},
                    {Qt::Key_U, 'u', kClick, 4, "Mustafar", "stafar"},
-                   {Qt::Key_G, 'G', kClick, 4, "Mustafar", ""}}},
+                   {Qt::Key_G, 'G', kPress, -1, "MuG", ""},
+                   {Qt::Key_G, 'G', kRelease, 0, "kashyyyk", std::nullopt}}},
         GuardCase{"CapitalLetter", kList, {{Qt::Key_D, 'D', kClick, 3, "dagobah", "agobah"}}},
-        // Typed text that matches nothing is gone once the key is released.
+        // Typed text that matches nothing leaves no entry selected, as Backspace does; the
+        // release selects the first one, whose text replaces it.
         GuardCase{"NoMatch",
                   kList,
                   {{Qt::Key_C, 'c', kClick, 1, "coruscant", "oruscant"},
-                   {Qt::Key_X, 'x', kPress, 1, "cx", ""},
-                   {Qt::Key_X, 'x', kRelease, 1, "coruscant", ""},
-                   {Qt::Key_Z, 'z', kPress, 1, "coruscantz", ""},
-                   {Qt::Key_Z, 'z', kRelease, 1, "coruscant", ""}}},
+                   {Qt::Key_X, 'x', kPress, -1, "cx", ""},
+                   {Qt::Key_X, 'x', kRelease, 0, "kashyyyk", ""},
+                   {Qt::Key_Z, 'z', kPress, -1, "kashyyykz", ""},
+                   {Qt::Key_Z, 'z', kRelease, 0, "kashyyyk", ""}}},
+        // Delete edits the field as a letter does; the arrows move through the entries, which
+        // is no edit.
+        GuardCase{"Delete",
+                  kList,
+                  {{Qt::Key_Home, 0, kClick, 0, "kashyyyk", ""},
+                   {Qt::Key_Delete, 0, kPress, -1, "ashyyyk", ""},
+                   {Qt::Key_Delete, 0, kRelease, 0, "kashyyyk", ""},
+                   {Qt::Key_Down, 0, kClick, 1, "coruscant", std::nullopt}}},
         // Backspace leaves no entry selected; the release selects the first one.
         GuardCase{"Backspace",
                   kList,
@@ -664,6 +590,39 @@ INSTANTIATE_TEST_SUITE_P(
                    {Qt::Key_Backspace, '\b', kClick, -1, "", ""},
                    {Qt::Key_Down, 0, kClick, -1, "", ""}}}),
     [](const ::testing::TestParamInfo<GuardCase>& test) { return test.param.label; });
+
+// Any character typed as text takes part, as in the Windows window: a letter beyond ASCII, and
+// one of two UTF-16 units, complete the entries they begin.
+TEST_F(Unit1, ACharacterBeyondAsciiCompletesTheEntryItBegins) {
+    WriteList("kashyyyk#cor\xc3\xa9#\xc3\xa9ta#\xf0\x9f\x8e\xae night#");
+    Open();
+    Browse(game());
+    auto* maps = Control<QComboBox>("C1");
+    const struct {
+        const char* label;
+        const char* typed; // UTF-8
+        int selected;
+        const char* highlighted;
+    } cases[] = {
+        {"e-acute", "\xc3\xa9", 2, "ta"},
+        {"an emoji", "\xf0\x9f\x8e\xae", 3, " night"},
+        {"a capital that begins nothing", "\xc3\x89", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        maps->setFocus();
+        maps->lineEdit()->selectAll();
+        const QString typed = QString::fromUtf8(c.typed);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(maps, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(maps, &release);
+        EXPECT_EQ(maps->currentIndex(), c.selected);
+        EXPECT_EQ(Field(), maps->itemText(c.selected));
+        EXPECT_EQ(maps->lineEdit()->selectedText(), QString::fromUtf8(c.highlighted));
+    }
+    EXPECT_TRUE(boxes.empty());
+}
 
 TEST_F(Unit1, GuardSelectsTheFirstEntryWhenNoneIsSelected) {
     Open();
@@ -1033,6 +992,43 @@ TEST_F(Unit1, LaunchStartsThePathBoxFileInItsFolder) {
     ASSERT_TRUE(fs::exists(record)) << "the game was not started";
     EXPECT_EQ(ReadBytes(record),
               fs::canonical(game().parent_path()).string() + "\n" + game().string() + "\n");
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The path box names the file Launch starts: the chosen one while it shows that, and whatever
+// other file its text names once it has been changed.
+TEST_F(Unit1, LaunchStartsTheFileThePathBoxNames) {
+    const fs::path other = root / "other copy" / "BattlefrontII.exe";
+    const fs::path record = root / "started";
+    for (const fs::path& exe : {game(), other}) {
+        WriteBytes(exe, "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" + record.string() + ".tmp' && mv '" +
+                            record.string() + ".tmp' '" + record.string() + "'\n");
+        fs::permissions(exe, fs::perms::owner_all);
+    }
+    const struct {
+        const char* label;
+        std::optional<fs::path> typed; // none: the box as Browse left it
+        fs::path started;
+    } cases[] = {
+        {"the chosen file", std::nullopt, game()},
+        {"another game typed in", other, other},
+        {"the chosen file typed in again", game(), game()},
+    };
+    Open();
+    Browse(game());
+    auto* path = Control<QPlainTextEdit>("new");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.typed)
+            path->setPlainText(QString::fromStdString(c.typed->string()));
+        fs::remove(record);
+        Click("L");
+        for (int i = 0; i < 1000 && !fs::exists(record); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fs::exists(record)) << "no game was started";
+        EXPECT_EQ(ReadBytes(record), c.started.string() + "\n");
+        EXPECT_EQ(path->toPlainText().toStdString(), c.started.string());
+    }
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -4,8 +4,8 @@
 #include "Unit1.h"
 #include "HoldClock.h"
 #include "ProgressBarAdapter.h"
-#include "TempFolder.h"
 #include "TestFiles.h"
+#include "WindowFixture.h"
 #include "resource.h"
 
 #include "installer/MissionRecord.h"
@@ -79,23 +79,6 @@ std::string Quoted(const fs::path& path) {
     return quoted;
 }
 
-struct ErrorBox {
-    std::string text;
-    std::string caption;
-    UINT type;
-    HWND owner;
-    bool ownerVisible;
-};
-
-struct Dialog {
-    std::string filter; // up to the double terminator
-    DWORD flags;
-    std::string initialFolder;
-    std::string fileName;
-    HWND owner;
-    bool plain; // no hook or template of the program's own
-};
-
 // Counts the position messages a progress bar receives.
 LRESULT CALLBACK CountPositions(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                 DWORD_PTR count) {
@@ -104,75 +87,8 @@ LRESULT CALLBACK CountPositions(HWND bar, UINT message, WPARAM wParam, LPARAM lP
     return ::DefSubclassProc(bar, message, wParam, lParam);
 }
 
-class Unit1 : public tamarvell::test::HomeAndGame {
+class Unit1 : public tamarvell::test::WindowFixture {
   protected:
-    void SetUp() override {
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-        ::InitCommonControlsEx(&controls);
-        HomeAndGame::SetUp();
-        ui::win32::ErrorBoxSeam() = [this](HWND owner, const ui::win32::ErrorBoxContent& box) {
-            errors.push_back(
-                {box.text, box.caption, box.type, owner, ::IsWindowVisible(owner) != FALSE});
-        };
-        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEW& dialog) {
-            std::string filter;
-            for (const wchar_t* at = dialog.lpstrFilter; *at; at += std::wcslen(at) + 1)
-                filter.append(Utf8(at)).push_back('|');
-            dialogs.push_back({filter, dialog.Flags,
-                               dialog.lpstrInitialDir ? Utf8(dialog.lpstrInitialDir) : "",
-                               Utf8(dialog.lpstrFile), dialog.hwndOwner,
-                               !dialog.lpfnHook && !dialog.lpTemplateName});
-            if (answers.empty() || !answers.front()) {
-                if (!answers.empty())
-                    answers.pop_front();
-                return false;
-            }
-            const std::wstring chosen = Utf16(*answers.front());
-            answers.pop_front();
-            chosen.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[chosen.size()] = L'\0';
-            return true;
-        };
-    }
-
-    void TearDown() override {
-        form.reset();
-        MSG message;
-        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-            ;
-        ui::win32::ErrorBoxSeam() = nullptr;
-        ui::win32::OpenDialogSeam() = nullptr;
-        ui::win32::BarShownSeam() = nullptr;
-        HomeAndGame::TearDown();
-    }
-
-    void WriteList(const std::string& bytes) { WriteBytes(root / "data" / "list.bft", bytes); }
-
-    void Open() {
-        form = std::make_unique<TForm1>();
-        form->Show();
-        field = [&] {
-            COMBOBOXINFO combo{};
-            combo.cbSize = sizeof combo;
-            ::GetComboBoxInfo(Control(IDC_C1), &combo);
-            return combo.hwndItem;
-        }();
-    }
-
-    HWND Control(int id) const { return ::GetDlgItem(form->Handle(), id); }
-    bool Enabled(int id) const { return ::IsWindowEnabled(Control(id)) != FALSE; }
-    int Selected() const {
-        return static_cast<int>(::SendMessageA(Control(IDC_C1), CB_GETCURSEL, 0, 0));
-    }
-    std::string Game() const { return (root / "game" / "BattlefrontII.exe").string(); }
-
-    // Browse, confirmed with path or cancelled.
-    void Browse(std::optional<std::string> path) {
-        answers.push_back(std::move(path));
-        Click(IDC_BUTTON1);
-    }
-    void Click(int id) { ::SendMessageA(Control(id), BM_CLICK, 0, 0); }
-
     // One key as the keyboard sends it to C1's field: down, the typed character, up.
     void Key(UINT virtualKey, std::optional<char> typed) {
         ::SendMessageA(field, WM_KEYDOWN, virtualKey, 1);
@@ -186,12 +102,6 @@ class Unit1 : public tamarvell::test::HomeAndGame {
                        reinterpret_cast<LPARAM>(&end));
         return {start, end};
     }
-
-    std::unique_ptr<TForm1> form;
-    HWND field = nullptr;
-    std::vector<ErrorBox> errors;
-    std::vector<Dialog> dialogs;
-    std::deque<std::optional<std::string>> answers;
 };
 
 TEST_F(Unit1, StartsWithItsLayoutPromptAndFocus) {
@@ -389,6 +299,7 @@ TEST_F(Unit1, TheDropDownAlwaysShowsASelectedEntry) {
         {"letter appended to the whole field", 1, {3, 3}, 'H', 'h', 2, "Kashyyyk", {4, 8}},
         {"Backspace", 2, {8, 8}, VK_BACK, '\b', 0, "cor", {0, 3}},
         {"Backspace over the highlight", 1, {1, 3}, VK_BACK, '\b', 0, "cor", {0, 3}},
+        {"Delete", 2, {0, 0}, VK_DELETE, std::nullopt, 0, "cor", {0, 3}},
         {"arrow down", 1, {0, 3}, VK_DOWN, std::nullopt, 2, "Kashyyyk", {0, 8}},
         {"arrow up", 3, {0, 10}, VK_UP, std::nullopt, 2, "Kashyyyk", {0, 8}},
     };
@@ -515,10 +426,10 @@ TEST_F(Unit1WithFiles, EachFullBarStaysAtLeastItsHoldOnTheWindowsClock) {
         std::chrono::steady_clock::time_point at;
     };
     std::vector<Shown> shown;
-    ui::win32::BarShownSeam() = [&](HWND bar) {
+    const auto barShownAnswer = ui::win32::BarShownSeam().Answer([&](HWND bar) {
         shown.push_back({bar, static_cast<int>(::SendMessageA(bar, PBM_GETPOS, 0, 0)),
                          std::chrono::steady_clock::now()});
-    };
+    });
     Click(IDC_B1);
     Click(IDC_BUTTON2);
     ASSERT_TRUE(errors.empty()) << errors[0].text;
@@ -577,6 +488,42 @@ TEST_F(Unit1WithFiles, AMissingTemplateShowsTheErrorBoxAndTheWindowGoesOn) {
     Click(IDC_BUTTON2);
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_TRUE(ReadBytes(gameFile()) == defaultBytes);
+}
+
+// The path box names the file Launch starts: the chosen one while it shows that, and whatever
+// other file its text names once it has been changed; the game starts in its own folder.
+TEST_F(Unit1, LaunchStartsTheFileThePathBoxNames) {
+    WriteList("cor#");
+    const fs::path chosen = Game();
+    const fs::path other = root / "other copy" / "BattlefrontII.exe";
+    for (const fs::path& exe : {chosen, other})
+        PutStandInGame(exe);
+    const struct {
+        const char* label;
+        std::optional<fs::path> typed; // none: the box as Browse left it
+        fs::path started;
+    } cases[] = {
+        {"the chosen file", std::nullopt, chosen},
+        {"another game typed in", other, other},
+        {"the chosen file typed in again", chosen, chosen},
+    };
+    Open();
+    Browse(Game());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.typed)
+            ::SetWindowTextW(Control(IDC_NEW), c.typed->wstring().c_str());
+        for (const fs::path& exe : {chosen, other})
+            fs::remove(exe.parent_path() / "cwd.txt");
+        Click(IDC_L);
+        const std::optional<fs::path> startedIn = StartedIn(c.started.parent_path());
+        ASSERT_TRUE(startedIn) << "the game was not started";
+        EXPECT_EQ(*startedIn, c.started.parent_path());
+        const fs::path& notStarted = c.started == chosen ? other : chosen;
+        EXPECT_FALSE(fs::exists(notStarted.parent_path() / "cwd.txt"));
+        EXPECT_EQ(TextOf(Control(IDC_NEW)), c.started.string());
+    }
+    EXPECT_TRUE(errors.empty()) << errors[0].text;
 }
 
 TEST_F(Unit1WithFiles, NothingWorksBeforeBrowseAndLaunchNamesAMissingGame) {

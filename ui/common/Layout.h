@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace ui {
 
@@ -51,6 +52,15 @@ template <class Control> struct Placed {
     Control control;
     const ControlPlace& place;
 };
+
+// A window's table: its controls, given in the order of kControlPlaces, each beside its place.
+template <class Control>
+std::array<Placed<Control>, kControlPlaces.size()>
+PlacedControls(const std::array<Control, kControlPlaces.size()>& controls) {
+    return [&]<std::size_t... i>(std::index_sequence<i...>) {
+        return std::array<Placed<Control>, sizeof...(i)>{{{controls[i], kControlPlaces[i]}...}};
+    }(std::make_index_sequence<kControlPlaces.size()>());
+}
 
 // The control in a window's table with this layout name; a null one when there is none.
 template <class Control, std::size_t N>

@@ -82,4 +82,9 @@ std::optional<Completion> AutoComplete(const EntryTexts& entries, std::string_vi
     return std::nullopt;
 }
 
+std::string LaunchPath(std::string_view pathBoxText, std::string_view chosenAsShown,
+                       std::string_view chosen) {
+    return std::string(pathBoxText == chosenAsShown ? chosen : pathBoxText);
+}
+
 } // namespace ui

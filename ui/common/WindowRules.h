@@ -119,4 +119,25 @@ inline std::optional<Completion> AutoComplete(const EntryTexts& entries, std::st
                         std::string_view(&typed, 1));
 }
 
+// Whether a typed character takes part in auto-complete: any the keyboard types as text, not
+// a control character (Backspace, Ctrl with a letter, Delete) nor half of a UTF-16 pair.
+constexpr bool Completes(char32_t typed) {
+    return typed >= U' ' && typed != U'\x7f' && !(typed >= 0xD800 && typed <= 0xDFFF);
+}
+
+// Whether a key that edited the map field (a character, Backspace, Delete, cut, paste; not one
+// that moves through the entries) leaves no entry selected: one that changed the field's text,
+// and Backspace on a field that held text even where it removed nothing. The field keeps its
+// text and caret; the guard on the key's release then selects an entry again.
+constexpr bool EditDeselects(std::string_view before, std::string_view after, bool backspace) {
+    return before != after || (backspace && !before.empty());
+}
+
+// The file Launch starts: the one the path box names. Browse puts the chosen file's path there
+// as the window shows it, which need not be the file system's name for it (Qt shows a no-break
+// space as a space); while the box still shows that text, it names the chosen file, by the file
+// system's name. Any other text is a path of its own, whose copy (and launcher) is its own.
+std::string LaunchPath(std::string_view pathBoxText, std::string_view chosenAsShown,
+                       std::string_view chosen);
+
 } // namespace ui

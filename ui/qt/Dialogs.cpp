@@ -13,14 +13,14 @@
 
 namespace ui::qt {
 
-OpenDialogHook& OpenDialogSeam() {
-    static OpenDialogHook hook;
-    return hook;
+ui::TSeam<OpenDialogHook>& OpenDialogSeam() {
+    static ui::TSeam<OpenDialogHook> seam;
+    return seam;
 }
 
-ErrorBoxHook& ErrorBoxSeam() {
-    static ErrorBoxHook hook;
-    return hook;
+ui::TSeam<ErrorBoxHook>& ErrorBoxSeam() {
+    static ui::TSeam<ErrorBoxHook> seam;
+    return seam;
 }
 
 TOpenDialog::TOpenDialog(QWidget* owner, const OpenDialogRequest& request) : QFileDialog(owner) {

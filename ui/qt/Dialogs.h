@@ -1,9 +1,10 @@
 #pragma once
 
-// The window's two modal dialogs, each behind a seam: a test sets the hook and answers the
-// dialog itself, so no modal loop runs; the program never sets them.
+// The window's two modal dialogs, each behind a seam: a test answers the dialog itself while
+// its answer lives, so no modal loop runs; the program never answers them.
 
 #include "installer/finding/FoundCopy.h"
+#include "ui/common/Seam.h"
 
 #include <QFileDialog>
 #include <QList>
@@ -36,9 +37,9 @@ struct ErrorBoxContent {
 using OpenDialogHook = std::function<std::optional<QString>(QWidget*, const OpenDialogRequest&)>;
 using ErrorBoxHook = std::function<void(QWidget*, const ErrorBoxContent&)>;
 
-// Empty in the program: the real dialogs are shown.
-OpenDialogHook& OpenDialogSeam();
-ErrorBoxHook& ErrorBoxSeam();
+// Unanswered in the program: the real dialogs are shown.
+ui::TSeam<OpenDialogHook>& OpenDialogSeam();
+ui::TSeam<ErrorBoxHook>& ErrorBoxSeam();
 
 // The open dialog as request asks for it. With places it is Qt's own dialog, whose side bar
 // shows them after its usual places; without, the desktop's own dialog where there is one.

@@ -96,7 +96,9 @@ void TForm1::B1Click() {
 }
 
 void TForm1::LClick() {
-    installer::Launch(chosen_, reinterpret_cast<void*>(winId()));
+    const QByteArray shown = QFile::encodeName(new_->toPlainText());
+    installer::Launch(ui::LaunchPath(shown.toStdString(), chosenShown_, chosen_),
+                      reinterpret_cast<void*>(winId()));
 }
 
 void TForm1::Button1Click() {
@@ -118,6 +120,7 @@ void TForm1::Button1Click() {
     chosen_ = path;
     D1.fileName = *chosen;
     new_->setPlainText(*chosen);
+    chosenShown_ = QFile::encodeName(new_->toPlainText()).toStdString();
     C1->setCurrentIndex(ui::FirstEntry(static_cast<std::size_t>(C1->count())));
     for (const std::string_view name : ui::kEnabledByBrowse)
         ui::ControlNamed(Controls(), name)->setEnabled(true);
@@ -181,14 +184,17 @@ void TForm1::DeselectC1() {
 
 // The drop-down's auto-complete: a typed character that begins some entry selects the first
 // such entry, highlights its rest and is consumed. Qt's own completer is off.
-bool TForm1::AutoCompleteC1(char typed) {
+bool TForm1::AutoCompleteC1(const QString& typed) {
+    const QList<uint> characters = typed.toUcs4();
+    if (characters.size() != 1 || !ui::Completes(characters.front()))
+        return false;
     QLineEdit* field = C1->lineEdit();
     const QString text = field->text();
     const int highlightStart = field->hasSelectedText() ? field->selectionStart() : 0;
-    const std::optional<ui::Completion> completion =
-        ui::AutoComplete(ShownEntries(), text.toStdString(),
-                         static_cast<std::size_t>(text.left(highlightStart).toUtf8().size()),
-                         static_cast<std::size_t>(field->selectedText().toUtf8().size()), typed);
+    const std::optional<ui::Completion> completion = ui::AutoComplete(
+        ShownEntries(), text.toStdString(),
+        static_cast<std::size_t>(text.left(highlightStart).toUtf8().size()),
+        static_cast<std::size_t>(field->selectedText().toUtf8().size()), typed.toStdString());
     if (!completion)
         return false;
     C1->setCurrentIndex(completion->select);
@@ -199,6 +205,21 @@ bool TForm1::AutoCompleteC1(char typed) {
     const auto typedUpTo =
         static_cast<int>(QString::fromStdString(entry.substr(0, completion->typedUpTo)).size());
     field->setSelection(typedUpTo, static_cast<int>(whole.size()) - typedUpTo);
+    return true;
+}
+
+bool TForm1::EditC1(QObject* watched, QKeyEvent* key) {
+    // The drop-down's own keys move through the entries, which is no edit of the field.
+    const int code = key->key();
+    const bool moves = (key->modifiers() & Qt::AltModifier) != 0 || code == Qt::Key_Up ||
+                       code == Qt::Key_Down || code == Qt::Key_PageUp || code == Qt::Key_PageDown ||
+                       code == Qt::Key_F4;
+    if (moves)
+        return false;
+    const QString before = C1->lineEdit()->text();
+    watched->event(key);
+    if (ui::EditDeselects(before.toStdString(), C1->lineEdit()->text().toStdString(), false))
+        DeselectC1();
     return true;
 }
 
@@ -217,26 +238,25 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched != C1 && watched != C1->lineEdit())
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* key = static_cast<QKeyEvent*>(event);
         Dispatch([this, key] { C1KeyDown(key->key()); });
         const bool plain = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
         if (key->key() == Qt::Key_Backspace && plain) {
             Dispatch([this] { C1KeyPress(QChar('\b')); });
-            // Backspace on a non-empty field leaves no entry selected, even where it removes
-            // nothing.
-            if (!C1->lineEdit()->text().isEmpty()) {
+            const QString before = C1->lineEdit()->text();
+            if (!before.isEmpty())
                 C1->lineEdit()->backspace();
+            if (ui::EditDeselects(before.toStdString(), C1->lineEdit()->text().toStdString(), true))
                 DeselectC1();
-            }
             return true;
         }
         const QString typed = key->text();
-        if (typed.isEmpty())
-            return false;
-        Dispatch([this, &typed] { C1KeyPress(typed.front()); });
-        const char16_t c = typed.front().unicode();
-        return typed.size() == 1 && plain && c >= 0x20 && c < 0x7f &&
-               AutoCompleteC1(static_cast<char>(c));
+        if (!typed.isEmpty()) {
+            Dispatch([this, &typed] { C1KeyPress(typed.front()); });
+            if (plain && AutoCompleteC1(typed))
+                return true;
+        }
+        return EditC1(watched, key);
     }
     if (event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -384,15 +404,6 @@ void TForm1::CentreOnDesktop() {
 }
 
 std::array<ui::Placed<QWidget*>, 9> TForm1::Controls() const {
-    return {{
-        {I, ui::PlaceOf("I")},
-        {B1, ui::PlaceOf("B1")},
-        {new_, ui::PlaceOf("new")},
-        {Button1, ui::PlaceOf("Button1")},
-        {L, ui::PlaceOf("L")},
-        {C1, ui::PlaceOf("C1")},
-        {Button2, ui::PlaceOf("Button2")},
-        {PB, ui::PlaceOf("PB")},
-        {PB1, ui::PlaceOf("PB1")},
-    }};
+    // In the layout's order: I, B1, new, Button1, L, C1, Button2, PB, PB1.
+    return ui::PlacedControls<QWidget*>({I, B1, new_, Button1, L, C1, Button2, PB, PB1});
 }

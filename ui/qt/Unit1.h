@@ -13,6 +13,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -56,7 +57,10 @@ class TForm1 : public QWidget {
     // The drop-down's own behaviour around the handlers.
     void GuardC1();
     void DeselectC1();
-    bool AutoCompleteC1(char typed);
+    bool AutoCompleteC1(const QString& typed);
+    // Delivers a key that may edit C1's field, then applies ui::EditDeselects; false for the
+    // drop-down's own keys, which take their usual way.
+    bool EditC1(QObject* watched, QKeyEvent* key);
 
     // Runs one handler through ui::RunHandler: an error ends it and is shown in the error box.
     template <class Handler> void Dispatch(Handler&& handler);
@@ -82,9 +86,10 @@ class TForm1 : public QWidget {
     QProgressBar* PB1;
     QLabel* I;
     ui::qt::OpenDialogRequest D1;
-    // The chosen file's path as the file system names it: the path box only shows it, and its
-    // text may differ (a no-break space becomes a space there).
+    // The chosen file's path as the file system names it, and as the path box shows it (a
+    // no-break space becomes a space there): ui::LaunchPath tells them apart.
     std::string chosen_;
+    std::string chosenShown_;
 
     int textHeight_ = ui::kDesignTextHeight; // the window text's, from Layout on
     bool activated_ = false;

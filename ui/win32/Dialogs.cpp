@@ -7,14 +7,14 @@
 
 namespace ui::win32 {
 
-OpenDialogHook& OpenDialogSeam() {
-    static OpenDialogHook hook;
-    return hook;
+ui::TSeam<OpenDialogHook>& OpenDialogSeam() {
+    static ui::TSeam<OpenDialogHook> seam;
+    return seam;
 }
 
-ErrorBoxHook& ErrorBoxSeam() {
-    static ErrorBoxHook hook;
-    return hook;
+ui::TSeam<ErrorBoxHook>& ErrorBoxSeam() {
+    static ui::TSeam<ErrorBoxHook> seam;
+    return seam;
 }
 
 std::optional<std::string> ShowOpenDialog(HWND owner, const OpenDialogRequest& request) {
@@ -35,7 +35,7 @@ std::optional<std::string> ShowOpenDialog(HWND owner, const OpenDialogRequest& r
     // The dialog may leave the current directory elsewhere: the home folder was read from it at
     // the activation reset, before any dialog, and Launch gives the game its own folder.
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING;
-    const OpenDialogHook& hook = OpenDialogSeam();
+    const auto& hook = OpenDialogSeam();
     if (hook ? hook(dialog) : ::GetOpenFileNameW(&dialog))
         return installer::platform::win32::Utf8(fileName.data());
     if (const DWORD error = hook ? 0 : ::CommDlgExtendedError())

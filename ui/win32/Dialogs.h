@@ -1,7 +1,9 @@
 #pragma once
 
-// The window's two modal dialogs, each behind a seam: a test sets the hook and answers the
-// dialog itself, so no modal loop runs; the program never sets them.
+// The window's two modal dialogs, each behind a seam: a test answers the dialog itself while
+// its answer lives, so no modal loop runs; the program never answers them.
+
+#include "ui/common/Seam.h"
 
 #include <windows.h>
 
@@ -32,9 +34,9 @@ struct ErrorBoxContent {
 using OpenDialogHook = std::function<bool(OPENFILENAMEW& dialog)>;
 using ErrorBoxHook = std::function<void(HWND owner, const ErrorBoxContent& content)>;
 
-// Empty in the program: the real dialogs are shown.
-OpenDialogHook& OpenDialogSeam();
-ErrorBoxHook& ErrorBoxSeam();
+// Unanswered in the program: the real dialogs are shown.
+ui::TSeam<OpenDialogHook>& OpenDialogSeam();
+ui::TSeam<ErrorBoxHook>& ErrorBoxSeam();
 
 // The chosen file's full path, or none when the user cancelled; a failing dialog is an error, and
 // so is a name that UTF-8 cannot hold.

@@ -6,9 +6,9 @@
 
 namespace ui::win32 {
 
-BarShownHook& BarShownSeam() {
-    static BarShownHook hook;
-    return hook;
+ui::TSeam<BarShownHook>& BarShownSeam() {
+    static ui::TSeam<BarShownHook> seam;
+    return seam;
 }
 
 TProgressBarAdapter::TProgressBarAdapter(HWND bar)

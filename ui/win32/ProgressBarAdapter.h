@@ -2,6 +2,7 @@
 
 #include "installer/ProgressBar.h"
 #include "ui/common/FullBarHold.h"
+#include "ui/common/Seam.h"
 
 #include <windows.h>
 
@@ -9,10 +10,10 @@
 
 namespace ui::win32 {
 
-// When set, called each time Make's or Restore's bar has been put on the screen at a new
-// position, before anything else happens: a test's pause point. The program never sets it.
+// While answered, called each time Make's or Restore's bar has been put on the screen at a new
+// position, before anything else happens: a test's pause point. The program never answers it.
 using BarShownHook = std::function<void(HWND bar)>;
-BarShownHook& BarShownSeam();
+ui::TSeam<BarShownHook>& BarShownSeam();
 
 // Drives a common-controls progress bar for Make and Restore: one position message per update.
 // The installer reaches no event loop until it ends, and the window is painted only from there,

@@ -68,7 +68,7 @@ void TForm1::B1Click() {
 }
 
 void TForm1::LClick() {
-    installer::Launch(TextOf(new_), handle_);
+    installer::Launch(ui::LaunchPath(TextOf(new_), chosenShown_, chosen_), handle_);
 }
 
 void TForm1::Button1Click() {
@@ -89,6 +89,8 @@ void TForm1::Button1Click() {
     installer::ChooseGame(*chosen);
     D1.fileName = *chosen;
     ::SetWindowTextW(new_, Utf16(*chosen).c_str());
+    chosen_ = *chosen;
+    chosenShown_ = TextOf(new_);
     ::SendMessageA(C1, CB_SETCURSEL, static_cast<WPARAM>(ui::FirstEntry(entries_.size())), 0);
     for (const std::string_view name : ui::kEnabledByBrowse)
         ::EnableWindow(ui::ControlNamed(Controls(), name), TRUE);
@@ -166,7 +168,7 @@ void TForm1::DeselectC1() {
 // bytes; the field counts UTF-16 units.
 void TForm1::AutoCompleteC1(wchar_t& key) {
     // Half of a surrogate pair begins no entry: the code page's characters all have one unit.
-    if (key < L' ' || key == 127 || (key >= 0xD800 && key <= 0xDFFF))
+    if (!ui::Completes(key))
         return;
     DWORD start = 0, end = 0;
     ::SendMessageW(C1Field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
@@ -280,7 +282,7 @@ LRESULT CALLBACK TForm1::FieldProc(HWND field, UINT message, WPARAM wParam, LPAR
             break;
         const std::string before = form.TextOf(field);
         const LRESULT result = ::DefSubclassProc(field, message, wParam, lParam);
-        if (form.TextOf(field) != before)
+        if (ui::EditDeselects(before, form.TextOf(field), false))
             form.DeselectC1();
         return result;
     }
@@ -294,9 +296,8 @@ LRESULT CALLBACK TForm1::FieldProc(HWND field, UINT message, WPARAM wParam, LPAR
             return 0;
         const std::string before = form.TextOf(field);
         const LRESULT result = ::DefSubclassProc(field, message, key, lParam);
-        // Backspace on a non-empty field leaves no entry selected, even where it removed
-        // nothing; so does any other edit (a letter that begins no entry, Ctrl+X, Ctrl+V).
-        if ((key == L'\b' && !before.empty()) || form.TextOf(field) != before)
+        // A letter that begins no entry, Backspace, Ctrl+X, Ctrl+V.
+        if (ui::EditDeselects(before, form.TextOf(field), key == L'\b'))
             form.DeselectC1();
         return result;
     }
@@ -467,17 +468,8 @@ void TForm1::CentreOnDesktop() {
 }
 
 std::array<ui::Placed<HWND>, 9> TForm1::Controls() const {
-    return {{
-        {I, ui::PlaceOf("I")},
-        {B1, ui::PlaceOf("B1")},
-        {new_, ui::PlaceOf("new")},
-        {Button1, ui::PlaceOf("Button1")},
-        {L, ui::PlaceOf("L")},
-        {C1, ui::PlaceOf("C1")},
-        {Button2, ui::PlaceOf("Button2")},
-        {PB, ui::PlaceOf("PB")},
-        {PB1, ui::PlaceOf("PB1")},
-    }};
+    // In the layout's order: I, B1, new, Button1, L, C1, Button2, PB, PB1.
+    return ui::PlacedControls<HWND>({I, B1, new_, Button1, L, C1, Button2, PB, PB1});
 }
 
 std::wstring TForm1::WideTextOf(HWND window) const {

@@ -89,6 +89,9 @@ class TForm1 {
     std::vector<std::string> entries_;
     std::vector<std::string> shown_;
     ui::win32::OpenDialogRequest D1;
+    // The chosen file's path, and as the path box shows it: ui::LaunchPath tells them apart.
+    std::string chosen_;
+    std::string chosenShown_;
     bool activated_ = false;
     HWND lastFocus_ = nullptr;
 };

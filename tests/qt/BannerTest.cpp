@@ -43,7 +43,7 @@ int Differences(const QImage& a, const QImage& b) {
 
 class Pictures : public ::testing::TestWithParam<Picture> {};
 
-TEST_P(Pictures, AreTheSourcePixelsUnscaled) {
+TEST_P(Pictures, AreReadWithTheirFilesPixelsUnscaled) {
     const Picture& picture = GetParam();
     const QImage source(QString(TAMARVELL_RESOURCES_DIR "/") + picture.file);
     ASSERT_FALSE(source.isNull()) << picture.file;

@@ -4,9 +4,9 @@
 // that Wine must give there (--code-page=N). The files are reached by \\?\ paths of the test's
 // own, which Windows takes as spelled.
 
-#include "TempFolder.h"
 #include "TestFiles.h"
 #include "Unit1.h"
+#include "WindowFixture.h"
 #include "resource.h"
 
 #include "installer/MissionRecord.h"
@@ -135,10 +135,10 @@ constexpr Shown kShown[] = {
 };
 
 // A Tamarvell folder and a game folder, each by its name below the test's folder.
-class Unit1Names : public tamarvell::test::TempFolder {
+class Unit1Names : public tamarvell::test::WindowFixture {
   protected:
     void SetUp() override {
-        TempFolder::SetUp();
+        WindowFixture::SetUp();
         ASSERT_EQ(::GetACP(), gCodePage)
             << "Wine runs in another code page than the locale should give: nothing is proved";
         for (const Shown& shown : kShown) {
@@ -146,17 +146,7 @@ class Unit1Names : public tamarvell::test::TempFolder {
                 shown_ = &shown;
         }
         ASSERT_NE(shown_, nullptr) << "no entries known for code page " << gCodePage;
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-        ::InitCommonControlsEx(&controls);
         folder_ = root.wstring();
-        ui::win32::ErrorBoxSeam() = [this](HWND, const ui::win32::ErrorBoxContent& box) {
-            errors.push_back(box.text);
-        };
-        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEW& dialog) {
-            chosen_.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[chosen_.size()] = L'\0';
-            return true;
-        };
         const std::size_t size =
             installer::MissionPatchOffset + installer::TMissionRecord::kSize + 100;
         templateBytes = Filler(size, 1);
@@ -166,14 +156,9 @@ class Unit1Names : public tamarvell::test::TempFolder {
 
     void TearDown() override {
         form.reset();
-        MSG message;
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            ;
-        ui::win32::ErrorBoxSeam() = nullptr;
-        ui::win32::OpenDialogSeam() = nullptr;
         ::SetCurrentDirectoryW(folder_.c_str());
         RemoveAll(folder_ + L"\\t");
-        TempFolder::TearDown();
+        WindowFixture::TearDown();
     }
 
     // Tamarvell's folder with its data, the current directory as at start-up.
@@ -197,16 +182,7 @@ class Unit1Names : public tamarvell::test::TempFolder {
         return game;
     }
 
-    void Open() {
-        form = std::make_unique<TForm1>();
-        form->Show();
-    }
-    HWND Control(int id) const { return ::GetDlgItem(form->Handle(), id); }
-    void Click(int id) { ::SendMessageW(Control(id), BM_CLICK, 0, 0); }
-    void Browse(const std::wstring& executable) {
-        chosen_ = executable;
-        Click(IDC_BUTTON1);
-    }
+    void Browse(const std::wstring& executable) { WindowFixture::Browse(Utf8Of(executable)); }
     void Make(int entry) {
         ::SendMessageW(Control(IDC_C1), CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
         Click(IDC_B1);
@@ -233,10 +209,6 @@ class Unit1Names : public tamarvell::test::TempFolder {
 
     const Shown* shown_ = nullptr;
     std::wstring folder_;
-    std::wstring chosen_;
-    std::unique_ptr<TForm1> form;
-    std::vector<std::string> errors;
-    std::string templateBytes, defaultBytes, oldGameBytes;
 };
 
 struct Case {
@@ -284,17 +256,17 @@ TEST_P(EveryName, MakesRestoresKeepsAndLaunchesThere) {
     EXPECT_EQ(installer::State().LevelDir, Utf8Of(game) + "\\data\\_lvl_pc\\");
 
     Make(0);
-    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_TRUE(errors.empty()) << errors.front().text;
     EXPECT_TRUE(Read(gameFile) == Patched("kas"));
     EXPECT_TRUE(Read(kept) == oldGameBytes);
     EXPECT_TRUE(Read(home + L"\\data\\new\\mission.lvl") == Patched("kas"));
     // The record comes from the entry's own bytes, which the shown text need not give back.
     Make(1);
-    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_TRUE(errors.empty()) << errors.front().text;
     EXPECT_TRUE(Read(gameFile) == Patched("cor"));
     Make(2);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "No mission is known for the map \"" + Utf8Of(shown_->e9ta) + "\"");
+    EXPECT_EQ(errors[0].text, "No mission is known for the map \"" + Utf8Of(shown_->e9ta) + "\"");
     EXPECT_TRUE(Read(gameFile) == Patched("cor"));
 
     Click(IDC_BUTTON2);
@@ -323,10 +295,7 @@ TEST_F(Unit1Names, ACharacterOfTheCodePageCompletesItsEntry) {
     const std::wstring game = MakeGame(L"Gry żółw", oldGameBytes);
     Open();
     Browse(game + L"\\BattlefrontII.exe");
-    COMBOBOXINFO combo{};
-    combo.cbSize = sizeof combo;
-    ASSERT_TRUE(::GetComboBoxInfo(Control(IDC_C1), &combo));
-    const HWND field = combo.hwndItem;
+    ASSERT_TRUE(field);
     ::SetFocus(field);
     ::SendMessageW(field, EM_SETSEL, 0, -1);
     ::SendMessageW(field, WM_KEYDOWN, 'E', 1);
@@ -341,7 +310,7 @@ TEST_F(Unit1Names, ACharacterOfTheCodePageCompletesItsEntry) {
     EXPECT_EQ(end, 3u);
     Click(IDC_B1);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "No mission is known for the map \"" + Utf8Of(shown_->e9ta) + "\"");
+    EXPECT_EQ(errors[0].text, "No mission is known for the map \"" + Utf8Of(shown_->e9ta) + "\"");
 }
 
 // Windows drops the dot at the end of "Game.", so a plain path would reach "Game": Make and
@@ -357,11 +326,11 @@ TEST_F(Unit1Names, AFolderEndingInADotIsReachedAsItIsNamed) {
     EXPECT_EQ(WindowText(Control(IDC_NEW)), dotted + L"\\BattlefrontII.exe");
 
     Make(0);
-    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_TRUE(errors.empty()) << errors.front().text;
     EXPECT_TRUE(Read(dotted + tail) == Patched("kas"));
     EXPECT_TRUE(Read(dotted + tail + L".before-tamarvell") == oldGameBytes);
     Click(IDC_BUTTON2);
-    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_TRUE(errors.empty()) << errors.front().text;
     EXPECT_TRUE(Read(dotted + tail) == defaultBytes);
     // "Game" is untouched.
     EXPECT_TRUE(Read(plain + tail) == otherBytes);
@@ -369,10 +338,11 @@ TEST_F(Unit1Names, AFolderEndingInADotIsReachedAsItIsNamed) {
 
     Click(IDC_L);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Tamarvell cannot start \"" + Utf8Of(dotted) +
-                             "\\BattlefrontII.exe\": Windows would take it for \"" + Utf8Of(plain) +
-                             "\\BattlefrontII.exe\", as it drops a dot or a space at the end of "
-                             "a name; rename the folder.");
+    EXPECT_EQ(errors[0].text,
+              "Tamarvell cannot start \"" + Utf8Of(dotted) +
+                  "\\BattlefrontII.exe\": Windows would take it for \"" + Utf8Of(plain) +
+                  "\\BattlefrontII.exe\", as it drops a dot or a space at the end of "
+                  "a name; rename the folder.");
     ::Sleep(1000);
     EXPECT_FALSE(Exists(plain + L"\\cwd.txt"));
     EXPECT_FALSE(Exists(dotted + L"\\cwd.txt"));
@@ -402,7 +372,8 @@ TEST_F(Unit1Names, TheRealOpenDialogGivesTheNameAsTyped) {
     MakeHome(L"Тамарвелл");
     const std::wstring game = MakeGame(L"Gry żółw \U0001F3AE", oldGameBytes);
     const std::wstring executable = game + L"\\BattlefrontII.exe";
-    ui::win32::OpenDialogSeam() = nullptr;
+    // The system's own dialog, in place of the fixture's answer.
+    const auto realDialog = ui::win32::OpenDialogSeam().Answer(nullptr);
     Open();
     std::wstring filter;
     std::thread player([&] {
@@ -427,7 +398,7 @@ TEST_F(Unit1Names, TheRealOpenDialogGivesTheNameAsTyped) {
     EXPECT_EQ(filter, L"Battlefront2ExecuteFile");
     EXPECT_EQ(WindowText(Control(IDC_NEW)), executable);
     Make(0);
-    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_TRUE(errors.empty()) << errors.front().text;
     EXPECT_TRUE(Read(game + L"\\data\\_lvl_pc\\mission.lvl") == Patched("kas"));
 }
 

@@ -4,9 +4,9 @@
 
 #include "FakeHoldClock.h"
 #include "ProgressBarAdapter.h"
-#include "TempFolder.h"
 #include "TestFiles.h"
 #include "Unit1.h"
+#include "WindowFixture.h"
 #include "resource.h"
 
 #include "installer/MissionRecord.h"
@@ -271,61 +271,27 @@ std::string TextOf(HWND window) {
     return text;
 }
 
-class Unit1Screen : public tamarvell::test::HomeAndGame {
+class Unit1Screen : public tamarvell::test::WindowFixture {
   protected:
-    void SetUp() override {
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-        ::InitCommonControlsEx(&controls);
-        HomeAndGame::SetUp();
-        ui::win32::ErrorBoxSeam() = [this](HWND, const ui::win32::ErrorBoxContent& box) {
-            errors.push_back(box.text);
-        };
-        ui::win32::OpenDialogSeam() = [this](OPENFILENAMEW& dialog) {
-            const std::wstring game = installer::platform::win32::Utf16(Game());
-            game.copy(dialog.lpstrFile, dialog.nMaxFile - 1);
-            dialog.lpstrFile[game.size()] = L'\0';
-            return true;
-        };
-    }
-
     void TearDown() override {
         form.reset();
         Pump(nullptr);
-        ui::win32::ErrorBoxSeam() = nullptr;
-        ui::win32::OpenDialogSeam() = nullptr;
-        ui::win32::BarShownSeam() = nullptr;
-        HomeAndGame::TearDown();
+        WindowFixture::TearDown();
     }
-
-    std::string Game() const { return (root / "game" / "BattlefrontII.exe").string(); }
 
     // The window with this map list, after Browse, in the foreground with the keyboard in C1.
     void OpenAndBrowse(const std::string& list) {
         form.reset();
         Pump(nullptr);
-        WriteBytes(root / "data" / "list.bft", list);
-        form = std::make_unique<TForm1>();
-        form->Show();
-        ::SendMessageA(Control(IDC_BUTTON1), BM_CLICK, 0, 0);
-        COMBOBOXINFO combo{};
-        combo.cbSize = sizeof combo;
-        ::GetComboBoxInfo(Control(IDC_C1), &combo);
-        field = combo.hwndItem;
+        WriteList(list);
+        Open();
+        Browse(Game());
         ::SetForegroundWindow(form->Handle());
         // Into the drop-down as a player goes there: Tab from the control before it, which
         // highlights the whole field.
         ::SetFocus(Control(IDC_L));
         Press(form->Handle(), {{VK_TAB}});
     }
-
-    HWND Control(int id) const { return ::GetDlgItem(form->Handle(), id); }
-    int Selected() const {
-        return static_cast<int>(::SendMessageA(Control(IDC_C1), CB_GETCURSEL, 0, 0));
-    }
-
-    std::unique_ptr<TForm1> form;
-    HWND field = nullptr;
-    std::vector<std::string> errors;
 };
 
 constexpr const char* kList = "cor#kas#Kashyyyk#mos eisley#";
@@ -341,14 +307,14 @@ TEST_F(Unit1Screen, TheBarsAreSeenHalfThenFullThenEmpty) {
         Seen make, restore;
     };
     std::vector<Sight> sights;
-    ui::win32::BarShownSeam() = [&](HWND bar) {
+    const auto barShownAnswer = ui::win32::BarShownSeam().Answer([&](HWND bar) {
         const Picture picture = Capture(Union(make, restore), root);
         sights.push_back({bar, static_cast<int>(::SendMessageA(bar, PBM_GETPOS, 0, 0)),
                           SeenAs(FillOf(picture, make)), SeenAs(FillOf(picture, restore))});
-    };
+    });
     ::SendMessageA(Control(IDC_B1), BM_CLICK, 0, 0);
     ::SendMessageA(Control(IDC_BUTTON2), BM_CLICK, 0, 0);
-    ASSERT_TRUE(errors.empty()) << errors[0];
+    ASSERT_TRUE(errors.empty()) << errors[0].text;
 
     const HWND PB = Control(IDC_PB), PB1 = Control(IDC_PB1);
     const Sight expected[] = {
@@ -391,7 +357,7 @@ TEST_F(Unit1Screen, TheFullBarIsOnTheScreenThroughItsWholeHold) {
         ::SendMessageA(Control(button), BM_CLICK, 0, 0);
         afterClicks.push_back(look());
     }
-    ASSERT_TRUE(errors.empty()) << errors[0];
+    ASSERT_TRUE(errors.empty()) << errors[0].text;
 
     using Sight = std::pair<std::string, std::string>; // Make's bar, Restore's
     EXPECT_EQ(clock.waits, (std::vector<std::chrono::milliseconds>(2, ui::kFullBarHold)));
@@ -426,7 +392,7 @@ TEST_F(Unit1Screen, TheFullBarsAreSeenWhileTheClicksRun) {
     stop = true;
     camera.join();
     ASSERT_EQ(failure, "");
-    ASSERT_TRUE(errors.empty()) << errors[0];
+    ASSERT_TRUE(errors.empty()) << errors[0].text;
 
     int seen[2][4] = {}; // bar, what it showed
     for (const PendingPicture& one : pending) {
@@ -506,7 +472,7 @@ TEST_F(Unit1Screen, MakeAfterBackspaceInstallsTheEntryShown) {
     Press(form->Handle(), {{VK_DOWN}, {VK_END}, {VK_BACK}});
     ASSERT_EQ(TextOf(field), "cor");
     ::SendMessageA(Control(IDC_B1), BM_CLICK, 0, 0);
-    ASSERT_TRUE(errors.empty()) << errors[0];
+    ASSERT_TRUE(errors.empty()) << errors[0].text;
     const auto record = installer::RecordForEntry("cor");
     EXPECT_EQ(ReadBytes(gameFile()).substr(installer::MissionPatchOffset, record->bytes.size()),
               std::string(record->bytes.begin(), record->bytes.end()));
@@ -517,7 +483,8 @@ TEST_F(Unit1Screen, MakeAfterBackspaceInstallsTheEntryShown) {
 int ReportBanner() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&controls);
-    ui::win32::ErrorBoxSeam() = [](HWND, const ui::win32::ErrorBoxContent&) {};
+    const auto errorBoxAnswer =
+        ui::win32::ErrorBoxSeam().Answer([](HWND, const ui::win32::ErrorBoxContent&) {});
     TForm1 form;
     form.Show();
     Pump(form.Handle());

@@ -394,7 +394,7 @@ TEST_F(InstallModel, MakeAndRestoreKeepTheirPromisesOverLongSequences) {
 }
 
 #ifndef _WIN32
-TEST_F(InstallModel, OnAFatDiskToo) {
+TEST_F(InstallModel, MakeAndRestoreKeepTheirPromisesOnAFatDiskToo) {
     TAMARVELL_NEEDS_FUSE();
     FuseDisk fuse(root / "disk", FuseSystem::Fat, 256);
     ASSERT_TRUE(fuse.mounted()) << fuse.failure();

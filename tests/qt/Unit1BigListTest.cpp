@@ -1,12 +1,10 @@
 // The map drop-down with a big list (a hundred thousand entries) and with entries that are not
 // UTF-8: it selects, completes, opens, shows and hands Make its entries as with the demo list.
-// The real window, offscreen, on real files; how fast it is, is the benchmark's business.
+// The real window (WindowFixture.h); how fast it is, is the benchmark's business.
 
-#include "SteamHome.h"
-#include "TempFolder.h"
 #include "TestFiles.h"
+#include "WindowFixture.h"
 #include "installer/MissionRecord.h"
-#include "ui/qt/Dialogs.h"
 #include "ui/qt/Unit1.h"
 
 #include <QAbstractItemView>
@@ -57,39 +55,13 @@ std::string ListFile(const std::vector<std::string>& entries) {
     return list;
 }
 
-class Unit1BigList : public tamarvell::test::HomeAndGame {
+class Unit1BigList : public tamarvell::test::WindowFixture {
   protected:
-    void SetUp() override {
-        HomeAndGame::SetUp();
-        fs::create_directories(root / "home");
-        // XDG_CONFIG_HOME stays the run's own folder (TestMain.cpp), as Qt's fontconfig needs.
-        const char* settings = std::getenv("XDG_CONFIG_HOME");
-        home_.emplace((root / "home").string(),
-                      settings ? std::optional<std::string>(settings) : std::nullopt);
-        ui::qt::ErrorBoxSeam() = [this](QWidget*, const ui::qt::ErrorBoxContent& content) {
-            boxes.push_back(content.text);
-        };
-        ui::qt::OpenDialogSeam() = [this](QWidget*, const ui::qt::OpenDialogRequest&) {
-            return std::optional<QString>(
-                QString::fromStdString((root / "game" / "BattlefrontII.exe").string()));
-        };
-    }
-
-    void TearDown() override {
-        form.reset();
-        ui::qt::ErrorBoxSeam() = nullptr;
-        ui::qt::OpenDialogSeam() = nullptr;
-        home_.reset();
-        HomeAndGame::TearDown();
-    }
-
     QComboBox* OpenAndBrowse(const std::string& list) {
-        WriteBytes(root / "data" / "list.bft", list);
-        form = std::make_unique<TForm1>();
-        form->show();
-        QApplication::processEvents(); // the activation the show queues
-        QTest::mouseClick(form->findChild<QPushButton*>("Button1"), Qt::LeftButton);
-        return form->findChild<QComboBox*>("C1");
+        WriteList(list);
+        Open();
+        Browse(game());
+        return Control<QComboBox>("C1");
     }
 
     // The whole field highlighted, then one character typed, as a person does.
@@ -107,29 +79,21 @@ class Unit1BigList : public tamarvell::test::HomeAndGame {
         return expected;
     }
 
-    void Make() { QTest::mouseClick(form->findChild<QPushButton*>("B1"), Qt::LeftButton); }
-
-    std::unique_ptr<TForm1> form;
-    std::vector<QString> boxes;
-
-  private:
-    std::optional<tamarvell::test::ScopedHome> home_;
+    void Make() { Click("B1"); }
 };
 
 TEST_F(Unit1BigList, BrowseSelectsTheFirstOfAHundredThousandEntries) {
     const std::vector<std::string> entries = BigListEntries();
-    WriteBytes(root / "data" / "list.bft", ListFile(entries));
-    form = std::make_unique<TForm1>();
-    form->show();
-    QApplication::processEvents();
-    auto* maps = form->findChild<QComboBox*>("C1");
+    WriteList(ListFile(entries));
+    Open();
+    auto* maps = Control<QComboBox>("C1");
     ASSERT_EQ(maps->count(), kBigList);
     EXPECT_EQ(maps->currentIndex(), -1);
     EXPECT_EQ(maps->lineEdit()->text(), "");
     for (int i : {0, 1, kBigList / 2, kBigList - 1})
         EXPECT_EQ(maps->itemText(i).toStdString(), entries[static_cast<std::size_t>(i)]) << i;
 
-    QTest::mouseClick(form->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    Browse(game());
     EXPECT_EQ(maps->currentIndex(), 0);
     EXPECT_EQ(maps->lineEdit()->text().toStdString(), entries[0]);
     EXPECT_TRUE(boxes.empty());
@@ -157,10 +121,10 @@ TEST_F(Unit1BigList, AutoCompleteReachesEntriesNearTheEndAndMakeWritesTheirRecor
         Make();
         EXPECT_EQ(ReadBytes(gameFile()), Made(c.record));
     }
-    // Typed text that begins no entry is gone once the key is released.
+    // Typed text that begins no entry leaves none selected; the release selects the first.
     Type(maps, 'z');
-    EXPECT_EQ(maps->currentIndex(), kBigList - 2);
-    EXPECT_EQ(maps->lineEdit()->text(), "mos eisley near the end");
+    EXPECT_EQ(maps->currentIndex(), 0);
+    EXPECT_EQ(maps->lineEdit()->text(), "entry 000000 of the big list");
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -1,15 +1,17 @@
 // The real open dialog as Browse asks for it, shown without a modal loop: with the Steam copies'
 // places it is Qt's own dialog with them in its side bar; without, the desktop's own where the
-// platform theme has one (run once without a theme and once with GTK's).
+// platform theme has one (run once without a theme and once with GTK's). And the seams that
+// answer both boxes in the window's tests.
 
-#include "TestFiles.h"
 #include "ui/qt/Dialogs.h"
+#include "TestFiles.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -242,6 +244,55 @@ TEST_F(OpenDialog, AfterATypedPathAndReturnNothingOfItStaysAndTheNextClickActs) 
         ASSERT_TRUE(QTest::qWaitFor([&] { return made.size() == before + 1; }, kGuard))
             << "the click did not reach Make";
     }
+}
+
+class DialogSeams : public OpenDialog {};
+
+// An answer stands in only while it lives: one that a test set and no box used goes with the
+// test, and the next box is the real one, on the screen until it is closed.
+TEST_F(DialogSeams, AnAnswerLeftUnusedGoesWithItsTestAndTheNextBoxIsTheRealOne) {
+    int answered = 0;
+    {
+        const auto errorBox = ui::qt::ErrorBoxSeam().Answer(
+            [&](QWidget*, const ui::qt::ErrorBoxContent&) { ++answered; });
+        const auto openDialog =
+            ui::qt::OpenDialogSeam().Answer([&](QWidget*, const ui::qt::OpenDialogRequest&) {
+                ++answered;
+                return std::optional<QString>(Text(root / "home" / "BattlefrontII.exe"));
+            });
+    }
+    // Each real box is closed from its own modal loop, once that shows it.
+    QString boxText;
+    int realBoxes = 0;
+    QString dialogFolder;
+    QTimer closer;
+    closer.callOnTimeout([&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+            boxText = box->text();
+            ++realBoxes;
+            box->done(QMessageBox::Ok);
+        } else if (auto* dialog = dynamic_cast<ui::qt::TOpenDialog*>(modal);
+                   dialog && dialog->isVisible()) {
+            dialogFolder = dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    closer.start(10);
+    ui::qt::ShowErrorBox(nullptr, {"Tamarvell", "The next box.", QMessageBox::Critical});
+    request.places = Places();
+    const std::optional<QString> chosen = ui::qt::ShowOpenDialog(nullptr, request);
+    EXPECT_EQ(answered, 0) << "an answer outlived the block that set it";
+    EXPECT_EQ(boxText, "The next box.");
+    EXPECT_EQ(dialogFolder, Text(root / "home"));
+    EXPECT_FALSE(chosen) << "the real dialog was cancelled, yet gave a file";
+
+    // While one lives, the box is its, and nothing is shown.
+    const auto errorBox = ui::qt::ErrorBoxSeam().Answer(
+        [&](QWidget*, const ui::qt::ErrorBoxContent& content) { boxText = content.text; });
+    ui::qt::ShowErrorBox(nullptr, {"Tamarvell", "An answered box.", QMessageBox::Critical});
+    EXPECT_EQ(boxText, "An answered box.");
+    EXPECT_EQ(realBoxes, 1);
 }
 
 } // namespace
