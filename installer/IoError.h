@@ -68,6 +68,11 @@ class InstallError : public FileError {
     TProblem problem_;
 };
 
+// Launch could not start file, for the reason why.
+[[noreturn]] inline void ThrowCannotStart(const std::string& file, const std::string& why) {
+    throw InstallError("Tamarvell could not start \"" + file + "\": " + why, TProblem::CannotStart);
+}
+
 // Runs step; a failure of it that names no file yet concerns path, whose is role.
 template <class Step>
 decltype(auto) Concerning(TFileRole role, const std::string& path, Step&& step) {

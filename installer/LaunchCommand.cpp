@@ -1,5 +1,6 @@
 #include "LaunchCommand.h"
 
+#include "CaseInsensitive.h"
 #include "IoError.h"
 
 #include <algorithm>
@@ -16,20 +17,10 @@ namespace {
 using platform::TLaunchCommand;
 using platform::TLaunchFacts;
 
-constexpr const char* kFlatpakSteam = "com.valvesoftware.Steam";
-constexpr const char* kFlatpakHeroic = "com.heroicgameslauncher.hgl";
-constexpr const char* kFlatpakLutris = "net.lutris.Lutris";
-constexpr const char* kFlatpakBottles = "com.usebottles.bottles";
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-[[noreturn]] void CannotStart(const std::string& file, const std::string& why) {
-    throw InstallError("Tamarvell could not start \"" + file + "\": " + why, TProblem::CannotStart);
-}
+using platform::kFlatpakBottles;
+using platform::kFlatpakHeroic;
+using platform::kFlatpakLutris;
+using platform::kFlatpakSteam;
 
 // argv started in the executable's own folder.
 TLaunchCommand Run(std::vector<std::string> argv, const TLaunchFacts& facts) {
@@ -57,7 +48,7 @@ TLaunchCommand ThroughSteam(const TFoundCopy& copy, const TLaunchFacts& facts) {
         return runFlatpak;
     if (facts.xdgOpen)
         return Run({*facts.xdgOpen, link}, facts);
-    CannotStart(copy.executable, "neither Steam nor xdg-open is installed");
+    ThrowCannotStart(copy.executable, "neither Steam nor xdg-open is installed");
 }
 
 // text as it may stand in a link's query: every byte but the unreserved ones as %XX.
@@ -109,18 +100,18 @@ TLaunchCommand ThroughHeroic(const TFoundCopy& copy, const TLaunchFacts& facts) 
         return *command;
     if (facts.xdgOpen)
         return Run({*facts.xdgOpen, link}, facts);
-    CannotStart(copy.executable, "neither Heroic nor xdg-open is installed");
+    ThrowCannotStart(copy.executable, "neither Heroic nor xdg-open is installed");
 }
 
 TLaunchCommand ThroughLutris(const TFoundCopy& copy, const TLaunchFacts& facts) {
     // Lutris' ids are numbers; anything after one would choose the game's launch for it.
     if (copy.launcherId.empty() ||
         copy.launcherId.find_first_not_of("0123456789") != std::string::npos)
-        CannotStart(copy.executable, "its Lutris id \"" + copy.launcherId + "\" is no number");
+        ThrowCannotStart(copy.executable, "its Lutris id \"" + copy.launcherId + "\" is no number");
     if (auto command = NativeOrFlatpak(copy, facts, facts.lutris, facts.flatpakLutris,
                                        {kFlatpakLutris}, {"lutris:rungameid/" + copy.launcherId}))
         return *command;
-    CannotStart(copy.executable, "Lutris is not installed, neither lutris nor its Flatpak");
+    ThrowCannotStart(copy.executable, "Lutris is not installed, neither lutris nor its Flatpak");
 }
 
 TLaunchCommand ThroughBottles(const TFoundCopy& copy, const TLaunchFacts& facts) {
@@ -132,7 +123,8 @@ TLaunchCommand ThroughBottles(const TFoundCopy& copy, const TLaunchFacts& facts)
     if (auto command = NativeOrFlatpak(copy, facts, facts.bottlesCli, facts.flatpakBottles,
                                        {"--command=bottles-cli", kFlatpakBottles}, arguments))
         return *command;
-    CannotStart(copy.executable, "Bottles is not installed, neither bottles-cli nor its Flatpak");
+    ThrowCannotStart(copy.executable,
+                     "Bottles is not installed, neither bottles-cli nor its Flatpak");
 }
 
 } // namespace
@@ -142,9 +134,9 @@ TLaunchCommand LaunchCommandOf(const TFoundCopy& copy, const TLaunchFacts& facts
         return Run({facts.path}, facts);
     switch (facts.file) {
     case TLaunchFacts::File::Missing:
-        CannotStart(copy.executable, "the file does not exist");
+        ThrowCannotStart(copy.executable, "the file does not exist");
     case TLaunchFacts::File::NotAFile:
-        CannotStart(copy.executable, "it is not a file");
+        ThrowCannotStart(copy.executable, "it is not a file");
     default:
         break;
     }
@@ -159,7 +151,7 @@ TLaunchCommand LaunchCommandOf(const TFoundCopy& copy, const TLaunchFacts& facts
     default:
         break;
     }
-    if (Lower(facts.path).find("steamapps/common/") != std::string::npos)
+    if (LowerCase(facts.path).find("steamapps/common/") != std::string::npos)
         return ThroughSteam(copy, facts);
     switch (facts.file) {
     case TLaunchFacts::File::WindowsProgram:
@@ -170,11 +162,12 @@ TLaunchCommand LaunchCommandOf(const TFoundCopy& copy, const TLaunchFacts& facts
                 command.environment.emplace_back("WINEPREFIX", *facts.winePrefix);
             return command;
         }
-        CannotStart(copy.executable, "Wine is not installed");
+        ThrowCannotStart(copy.executable, "Wine is not installed");
     case TLaunchFacts::File::Runnable:
         return Run({facts.path}, facts);
     default:
-        CannotStart(copy.executable, "it is neither a Windows program nor one this system can run");
+        ThrowCannotStart(copy.executable,
+                         "it is neither a Windows program nor one this system can run");
     }
 }
 

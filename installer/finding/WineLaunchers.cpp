@@ -2,6 +2,7 @@
 
 #include "Bottles.h"
 #include "Heroic.h"
+#include "LauncherPaths.h"
 #include "Lutris.h"
 #include "WinePrefixes.h"
 #include "Workers.h"
@@ -20,23 +21,12 @@ namespace {
 constexpr const char* kFlatpakHeroicConfig = "/.var/app/com.heroicgameslauncher.hgl/config/heroic";
 constexpr const char* kFlatpakLutrisData = "/.var/app/net.lutris.Lutris/data/lutris";
 constexpr const char* kFlatpakLutrisConfig = "/.var/app/net.lutris.Lutris/config/lutris";
-constexpr const char* kFlatpakBottles = "/.var/app/com.usebottles.bottles/data/bottles/bottles";
+constexpr const char* kFlatpakBottlesData = "/.var/app/com.usebottles.bottles/data/bottles/bottles";
 
 // The most bottles, games' settings files and named prefixes one search looks into.
 constexpr std::size_t kBottleLimit = 256;
 constexpr std::size_t kGameConfigLimit = 256;
 constexpr std::size_t kNamedPrefixLimit = 64; // by launcher
-
-std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-bool Usable(const std::string& path) {
-    return !path.empty() && path.front() == '/' && platform::IsUsablePath(path) &&
-           path.find('\0') == std::string::npos;
-}
 
 // A name that stays one file name inside its folder.
 bool IsFileName(const std::string& name) {
@@ -149,7 +139,7 @@ std::string LutrisDatabase(const std::string& data, const std::string& config) {
     const std::string settings = (platform::RealPath(config) ? config : data) + "/lutris.conf";
     if (const auto text = WholeFile(settings, kLutrisSettingsLimit)) {
         if (const auto moved = LutrisDatabasePathOf(*text))
-            return Usable(*moved) ? *moved : std::string();
+            return IsUsableAbsolutePath(*moved) ? *moved : std::string();
     }
     return data + "/pga.db";
 }
@@ -180,7 +170,7 @@ TAnswer AskLutris(const std::string& data, const std::string& config, const std:
             }
         }
         const std::string winePrefix = ExpandedAsLutris(settings.prefix, home);
-        if (Usable(winePrefix))
+        if (IsUsableAbsolutePath(winePrefix))
             answer.prefixes.push_back(WithoutTrailingSlashes(winePrefix));
         const bool prefix = HasDriveC(directory);
         if (prefix)
@@ -278,7 +268,7 @@ TAnswer AskBottles(const std::string& bottles, bool flatpak) {
         if (platform::IsRegularFile(placeholder)) {
             const auto text = WholeFile(placeholder, kBottleConfigLimit);
             const auto path = text ? PlaceholderPathOf(*text) : std::nullopt;
-            if (path && Usable(*path))
+            if (path && IsUsableAbsolutePath(*path))
                 answer.bottles.push_back({WithoutTrailingSlashes(*path), names[i]});
             continue;
         }
@@ -303,11 +293,6 @@ std::shared_ptr<TAnswer> AskPrefixes(const std::vector<std::string>& prefixes) {
     });
 }
 
-std::string ParentOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
 } // namespace
 
 struct TWineSearch {
@@ -324,7 +309,7 @@ struct TWineSearch {
 TWineHomes WineHomesOfEnvironment() {
     TWineHomes homes;
     homes.home = WithoutTrailingSlashes(platform::HomeFolder());
-    if (!Usable(homes.home))
+    if (!IsUsableAbsolutePath(homes.home))
         return {};
     homes.configHome = WithoutTrailingSlashes(
         platform::EnvironmentFolder("XDG_CONFIG_HOME").value_or(homes.home + "/.config"));
@@ -337,7 +322,7 @@ TWineHomes WineHomesOfEnvironment() {
 
 std::shared_ptr<TWineSearch> StartWineSearch(const TWineHomes& homes) {
     auto search = std::make_shared<TWineSearch>();
-    if (!Usable(homes.home))
+    if (!IsUsableAbsolutePath(homes.home))
         return search;
     const std::string home = homes.home;
     const std::string heroic = homes.configHome + "/heroic";
@@ -347,7 +332,7 @@ std::shared_ptr<TWineSearch> StartWineSearch(const TWineHomes& homes) {
     const std::string flatpakLutrisData = home + kFlatpakLutrisData;
     const std::string flatpakLutrisConfig = home + kFlatpakLutrisConfig;
     const std::string bottles = homes.dataHome + "/bottles/bottles";
-    const std::string flatpakBottles = home + kFlatpakBottles;
+    const std::string flatpakBottles = home + kFlatpakBottlesData;
 
     const std::unique_lock<std::mutex> hold(WorkersLock().mutex);
     search->launchers = {
@@ -376,7 +361,7 @@ std::shared_ptr<TWineSearch> StartWineSearch(const TWineHomes& homes) {
     prefixes.push_back(home + "/.wine");
     std::set<std::string> asked;
     for (const std::string& prefix : prefixes) {
-        if (Usable(prefix) && asked.insert(prefix).second)
+        if (IsUsableAbsolutePath(prefix) && asked.insert(prefix).second)
             search->prefixes[0].push_back(AskPrefixes({prefix}));
     }
     return search;
@@ -407,7 +392,7 @@ std::vector<TFoundCopy> FinishWineSearch(TWineSearch& search,
             for (const std::string& prefix : launcher.prefixes) {
                 if (asked.size() >= kNamedPrefixLimit)
                     break;
-                if (!Usable(prefix) || !asked.insert(prefix).second)
+                if (!IsUsableAbsolutePath(prefix) || !asked.insert(prefix).second)
                     continue;
                 const std::string folder = ParentOf(prefix);
                 auto group = std::find_if(byFolder.begin(), byFolder.end(),

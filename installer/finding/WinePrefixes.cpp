@@ -1,5 +1,8 @@
 #include "WinePrefixes.h"
 
+#include "LauncherPaths.h"
+#include "installer/CaseInsensitive.h"
+
 #include "installer/platform/Folders.h"
 #include "installer/platform/Paths.h"
 
@@ -12,29 +15,9 @@ namespace installer {
 
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string NameOf(const std::string& path) {
-    return path.substr(path.find_last_of('/') + 1);
-}
-
-std::string ParentOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
-bool Usable(const std::string& path) {
-    return !path.empty() && path.front() == '/' && platform::IsUsablePath(path) &&
-           path.find('\0') == std::string::npos;
-}
-
 // The game's executable in folder/name when name is GameData in any case, else empty.
 std::string ExecutableIn(const std::string& folder, const std::string& name) {
-    if (Lower(name) != "gamedata")
+    if (LowerCase(name) != "gamedata")
         return {};
     const std::string executable = platform::GamePath(folder + "/" + name + "/BattlefrontII.exe");
     return platform::IsRegularFile(executable) ? executable : std::string();
@@ -76,7 +59,7 @@ std::vector<std::string> Once(const std::vector<std::string>& folders) {
 } // namespace
 
 std::string GameFolderAt(const std::string& folder) {
-    if (!Usable(folder))
+    if (!IsUsableAbsolutePath(folder))
         return {};
     const std::string executable = platform::GamePath(folder + "/GameData/BattlefrontII.exe");
     if (!platform::IsRegularFile(executable))
@@ -85,11 +68,11 @@ std::string GameFolderAt(const std::string& folder) {
 }
 
 std::string GameFolderOfExecutable(const std::string& executable) {
-    if (!Usable(executable) || executable.back() == '/')
+    if (!IsUsableAbsolutePath(executable) || executable.back() == '/')
         return {};
     const std::string folder = ParentOf(executable);
-    if (Lower(NameOf(executable)) == "battlefrontii.exe" && Lower(NameOf(folder)) == "gamedata" &&
-        folder != "/") {
+    if (LowerCase(NameOf(executable)) == "battlefrontii.exe" &&
+        LowerCase(NameOf(folder)) == "gamedata" && folder != "/") {
         if (std::string game = GameFolderAt(ParentOf(folder)); !game.empty())
             return game;
     }
@@ -97,7 +80,7 @@ std::string GameFolderOfExecutable(const std::string& executable) {
 }
 
 bool HasDriveC(const std::string& prefix) {
-    if (!Usable(prefix))
+    if (!IsUsableAbsolutePath(prefix))
         return false;
     const std::vector<std::string> names = platform::SubFolders(prefix);
     return std::find(names.begin(), names.end(), "drive_c") != names.end();
@@ -105,12 +88,12 @@ bool HasDriveC(const std::string& prefix) {
 
 std::vector<std::string> GameFoldersInPrefix(const std::string& prefix) {
     std::vector<std::string> found;
-    if (!Usable(prefix))
+    if (!IsUsableAbsolutePath(prefix))
         return found;
     const std::string driveC = prefix + "/drive_c";
     int budget = kFolderBudget;
     for (const std::string& name : platform::SubFolders(driveC)) {
-        const std::string lower = Lower(name);
+        const std::string lower = LowerCase(name);
         if (lower.rfind("program files", 0) == 0)
             Collect(driveC + "/" + name, kInstallDepth, budget, found);
         else if (lower == "gog games")
@@ -122,7 +105,7 @@ std::vector<std::string> GameFoldersInPrefix(const std::string& prefix) {
 std::vector<std::string> GameFoldersBelow(const std::string& folder, int depth) {
     std::vector<std::string> found;
     int budget = kFolderBudget;
-    if (Usable(folder))
+    if (IsUsableAbsolutePath(folder))
         Collect(folder, depth, budget, found);
     return Once(found);
 }

@@ -30,7 +30,7 @@ constexpr DWORD kMostSubKeys = 1024;
 
 // text as the program's UTF-8; none for a text with half a surrogate pair, which names nothing
 // that Tamarvell could reach again.
-std::optional<std::string> Usable(std::wstring_view text) {
+std::optional<std::string> Utf8OrNone(std::wstring_view text) {
     try {
         return Utf8(text);
     } catch (const InstallError&) {
@@ -73,7 +73,7 @@ std::optional<std::string> TextIn(HKEY key, const std::wstring& name) {
         ERROR_SUCCESS)
         return std::nullopt;
     text.resize(std::wcslen(text.c_str()));
-    return Usable(text);
+    return Utf8OrNone(text);
 }
 
 std::vector<std::string> SubKeysIn(HKEY key) {
@@ -87,7 +87,7 @@ std::vector<std::string> SubKeysIn(HKEY key) {
             break;
         if (result != ERROR_SUCCESS)
             continue;
-        if (std::optional<std::string> usable = Usable(std::wstring_view(name, length)))
+        if (std::optional<std::string> usable = Utf8OrNone(std::wstring_view(name, length)))
             names.push_back(std::move(*usable));
     }
     std::sort(names.begin(), names.end());
@@ -136,7 +136,7 @@ std::optional<std::string> RealPath(const std::string& path) {
         real = L"\\\\" + real.substr(8);
     else if (real.rfind(L"\\\\?\\", 0) == 0)
         real = real.substr(4);
-    return Usable(real);
+    return Utf8OrNone(real);
 }
 
 std::vector<std::string> SubFolders(const std::string& folder) {
@@ -151,7 +151,7 @@ std::vector<std::string> SubFolders(const std::string& folder) {
         const std::wstring_view name = entry.cFileName;
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
             continue;
-        if (std::optional<std::string> usable = Usable(name))
+        if (std::optional<std::string> usable = Utf8OrNone(name))
             names.push_back(std::move(*usable));
     } while (::FindNextFileW(find, &entry));
     ::FindClose(find);
@@ -239,7 +239,7 @@ std::vector<std::string> ProgramFilesFolders() {
         if (std::find(seen.begin(), seen.end(), key) != seen.end())
             continue;
         seen.push_back(key);
-        if (std::optional<std::string> usable = Usable(folder))
+        if (std::optional<std::string> usable = Utf8OrNone(folder))
             folders.push_back(std::move(*usable));
     }
     return folders;

@@ -10,6 +10,12 @@
 
 namespace installer::platform {
 
+// The launchers' Flatpak ids, which the facts ask about and the commands run.
+inline constexpr const char* kFlatpakSteam = "com.valvesoftware.Steam";
+inline constexpr const char* kFlatpakHeroic = "com.heroicgameslauncher.hgl";
+inline constexpr const char* kFlatpakLutris = "net.lutris.Lutris";
+inline constexpr const char* kFlatpakBottles = "com.usebottles.bottles";
+
 // What the system reports about an executable and the programs that could start it.
 struct TLaunchFacts {
     // Windows: the shell starts any file itself, in its folder; nothing else is asked.

@@ -24,17 +24,11 @@ namespace installer::platform {
 
 namespace {
 
-constexpr const char* kFlatpakSteam = "com.valvesoftware.Steam";
-
 // What the child reports back through the pipe when it could not get to the program.
 struct ChildFailure {
     int stage; // 0: setsid, 1: second fork, 2: working directory, 3: stdin, 4: exec
     int error;
 };
-
-[[noreturn]] void CannotStart(const std::string& file, const std::string& why) {
-    throw InstallError("Tamarvell could not start \"" + file + "\": " + why, TProblem::CannotStart);
-}
 
 bool IsRunnable(const std::string& path) {
     struct stat info;
@@ -177,14 +171,14 @@ void SpawnDetached(const std::string& file, const std::vector<std::string>& args
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        CannotStart(file, std::strerror(errno));
+        ThrowCannotStart(file, std::strerror(errno));
 
     const pid_t child = ::fork();
     if (child < 0) {
         const int error = errno;
         ::close(report[0]);
         ::close(report[1]);
-        CannotStart(file, std::strerror(error));
+        ThrowCannotStart(file, std::strerror(error));
     }
     if (child == 0) {
         ::close(report[0]);
@@ -230,11 +224,11 @@ void SpawnDetached(const std::string& file, const std::vector<std::string>& args
     if (count == static_cast<ssize_t>(sizeof failure)) {
         const std::string reason = std::strerror(failure.error);
         if (failure.stage == 2)
-            CannotStart(file, "its folder cannot be entered (" + reason + ")");
-        CannotStart(file, reason);
+            ThrowCannotStart(file, "its folder cannot be entered (" + reason + ")");
+        ThrowCannotStart(file, reason);
     }
     if (count != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        CannotStart(file, "the process could not be started");
+        ThrowCannotStart(file, "the process could not be started");
 }
 
 } // namespace
@@ -264,16 +258,16 @@ TLaunchFacts LaunchFacts(const std::string& executable) {
     facts.heroic = FindOnPath("heroic");
     facts.lutris = FindOnPath("lutris");
     facts.bottlesCli = FindOnPath("bottles-cli");
-    facts.flatpakHeroic = FlatpakInstalled("com.heroicgameslauncher.hgl");
-    facts.flatpakLutris = FlatpakInstalled("net.lutris.Lutris");
-    facts.flatpakBottles = FlatpakInstalled("com.usebottles.bottles");
+    facts.flatpakHeroic = FlatpakInstalled(kFlatpakHeroic);
+    facts.flatpakLutris = FlatpakInstalled(kFlatpakLutris);
+    facts.flatpakBottles = FlatpakInstalled(kFlatpakBottles);
     facts.winePrefix = WinePrefixOf(facts.folder);
     return facts;
 }
 
 void Spawn(const TLaunchCommand& command, const std::string& file, void*) {
     if (command.argv.empty())
-        CannotStart(file, "the process could not be started");
+        ThrowCannotStart(file, "the process could not be started");
     SpawnDetached(file, command.argv, command.folder, command.environment);
 }
 
