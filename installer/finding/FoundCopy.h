@@ -24,6 +24,12 @@ enum class CopySource {
 // The Steam whose library list holds a copy's library, where that is known.
 enum class SteamClient { Unknown, Native, Flatpak, Snap };
 
+// Where every copy keeps the game's executable: in GameData below the copy's own folder, spelled
+// so by the installers (a Windows game finds it in any case).
+inline constexpr const char* kGameDataFolder = "GameData";
+inline constexpr const char* kExecutableName = "BattlefrontII.exe";
+inline constexpr const char* kExecutableInCopy = "GameData/BattlefrontII.exe";
+
 // Steam's own id of the game, which its launcher starts by.
 inline constexpr const char* kSteamGameId = "6060";
 

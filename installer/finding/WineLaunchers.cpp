@@ -45,7 +45,7 @@ std::optional<std::string> WholeFile(const std::string& path, std::size_t limit)
 TFoundCopy CopyAt(const std::string& folder, CopySource source, const std::string& launcherId,
                   bool flatpak, const std::string& program = {}) {
     TFoundCopy copy;
-    copy.executable = platform::GamePath(folder + "/GameData/BattlefrontII.exe");
+    copy.executable = platform::GamePath(folder + "/" + kExecutableInCopy);
     copy.folder = folder;
     copy.source = source;
     copy.launcherId = launcherId;

@@ -1,5 +1,6 @@
 #include "WinePrefixes.h"
 
+#include "FoundCopy.h"
 #include "LauncherPaths.h"
 #include "installer/CaseInsensitive.h"
 
@@ -7,7 +8,6 @@
 #include "installer/platform/Paths.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <set>
 
@@ -17,9 +17,9 @@ namespace {
 
 // The game's executable in folder/name when name is GameData in any case, else empty.
 std::string ExecutableIn(const std::string& folder, const std::string& name) {
-    if (LowerCase(name) != "gamedata")
+    if (!EqualsIgnoringCase(name, kGameDataFolder))
         return {};
-    const std::string executable = platform::GamePath(folder + "/" + name + "/BattlefrontII.exe");
+    const std::string executable = platform::GamePath(folder + "/" + name + "/" + kExecutableName);
     return platform::IsRegularFile(executable) ? executable : std::string();
 }
 
@@ -61,7 +61,7 @@ std::vector<std::string> Once(const std::vector<std::string>& folders) {
 std::string GameFolderAt(const std::string& folder) {
     if (!IsUsableAbsolutePath(folder))
         return {};
-    const std::string executable = platform::GamePath(folder + "/GameData/BattlefrontII.exe");
+    const std::string executable = platform::GamePath(folder + "/" + kExecutableInCopy);
     if (!platform::IsRegularFile(executable))
         return {};
     return platform::RealPath(folder).value_or("");
@@ -71,8 +71,8 @@ std::string GameFolderOfExecutable(const std::string& executable) {
     if (!IsUsableAbsolutePath(executable) || executable.back() == '/')
         return {};
     const std::string folder = ParentOf(executable);
-    if (LowerCase(NameOf(executable)) == "battlefrontii.exe" &&
-        LowerCase(NameOf(folder)) == "gamedata" && folder != "/") {
+    if (EqualsIgnoringCase(NameOf(executable), kExecutableName) &&
+        EqualsIgnoringCase(NameOf(folder), kGameDataFolder) && folder != "/") {
         if (std::string game = GameFolderAt(ParentOf(folder)); !game.empty())
             return game;
     }
