@@ -4,6 +4,7 @@
 
 #include "installer/platform/Folders.h"
 #include "installer/platform/Paths.h"
+#include "installer/platform/Registry.h"
 
 #include <mutex>
 #include <optional>

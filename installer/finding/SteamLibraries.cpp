@@ -4,6 +4,7 @@
 #include "Workers.h"
 #include "installer/platform/Folders.h"
 #include "installer/platform/Paths.h"
+#include "installer/platform/Registry.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,8 +1,7 @@
 #pragma once
 
-// What the game finders read, read only. Their paths are the system's own, as the launchers
-// write them, taken as they are; on Windows UTF-8 text like every path of Tamarvell's. What the
-// Windows installers record (the registry, the Program Files folders) is none on POSIX.
+// What the game finders read of the folders, read only. Their paths are the system's own, as the
+// launchers write them, taken as they are; on Windows UTF-8 text like every path of Tamarvell's.
 
 #include <cstddef>
 #include <optional>
@@ -26,19 +25,5 @@ bool IsRegularFile(const std::string& path);
 // At most the first limit bytes of a regular file, read without waiting on a FIFO or device;
 // none when path is no regular file or cannot be read.
 std::optional<std::string> ReadFileStart(const std::string& path, std::size_t limit);
-
-enum class RegistryHive { CurrentUser, LocalMachine };
-
-// The text value name of key below hive (REG_SZ, or REG_EXPAND_SZ expanded), at most 32K
-// characters: from the 32-bit view, where the 32-bit installers of the game and of Steam write,
-// else from the 64-bit view; none where neither holds it.
-std::optional<std::string> RegistryText(RegistryHive hive, const std::string& key,
-                                        const std::string& name);
-// The names of key's subkeys below hive, the 32-bit view's and then those only the 64-bit view
-// has, in name order within each, at most 1024 of each.
-std::vector<std::string> RegistrySubKeys(RegistryHive hive, const std::string& key);
-// The Program Files folders the environment names (%ProgramFiles%, %ProgramFiles(x86)%,
-// %ProgramW6432%), in that order, each once, without a trailing separator.
-std::vector<std::string> ProgramFilesFolders();
 
 } // namespace installer::platform

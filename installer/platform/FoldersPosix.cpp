@@ -97,16 +97,4 @@ std::optional<std::string> ReadFileStart(const std::string& path, std::size_t li
     return bytes;
 }
 
-std::optional<std::string> RegistryText(RegistryHive, const std::string&, const std::string&) {
-    return std::nullopt;
-}
-
-std::vector<std::string> RegistrySubKeys(RegistryHive, const std::string&) {
-    return {};
-}
-
-std::vector<std::string> ProgramFilesFolders() {
-    return {};
-}
-
 } // namespace installer::platform

@@ -100,6 +100,14 @@ std::string Utf8(std::wstring_view text) {
     }
 }
 
+std::optional<std::string> Utf8OrNone(std::wstring_view text) {
+    try {
+        return Utf8(text);
+    } catch (const InstallError&) {
+        return std::nullopt;
+    }
+}
+
 std::string Utf8Shown(std::wstring_view text) {
     return ToUtf8(text, false);
 }

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ inline HANDLE Handle(const File& file) {
 // Throws the system's code of the call that just failed; nothing may run in between.
 [[noreturn]] void Fail();
 
+// text as the program's UTF-8; none for a text with half a surrogate pair, which names nothing
+// that Tamarvell could reach again.
+std::optional<std::string> Utf8OrNone(std::wstring_view text);
 // The process's current directory.
 std::wstring CurrentFolder();
 // Text the system holds as 8-bit bytes in its ANSI code page, as UTF-8.
