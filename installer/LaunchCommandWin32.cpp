@@ -1,6 +1,6 @@
 // Windows' launch: the shell starts the executable itself, in its folder, whatever the copy
-// (the facts say so, LaunchWin32.cpp). Linux's table of launchers (LaunchCommand.cpp) has no use
-// there and is not linked.
+// (the facts say so, LaunchWin32.cpp). Linux's table of launchers (LaunchCommandPosix.cpp) has
+// no use there and is not linked.
 
 #include "LaunchCommand.h"
 
