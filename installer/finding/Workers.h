@@ -137,6 +137,7 @@ class TWorkerPool {
             return;
         // Counted before they run, so that another search does not start them again.
         std::vector<std::list<TThread>::iterator> starting;
+        starting.reserve(wanted);
         for (std::size_t i = 0; i < wanted; ++i)
             starting.push_back(running_.emplace(running_.end()));
         hold.unlock();
