@@ -247,6 +247,79 @@ TEST_F(SteamLibraries, SearchesAgainBesideASilentDiskAddNoThreads) {
     EXPECT_LE(ThreadsSettleAt(before), before);
 }
 
+// A Steam that lists ten thousand libraries, the copy in the second: a few threads read the list
+// from its start, so that the copy and the other Steam's libraries are found within the finders'
+// second, however long the rest takes.
+TEST_F(SteamLibraries, ALongListIsReadFromItsStartWithinTheSecond) {
+    const fs::path second = root / "second disk" / "SteamLibrary";
+    const FoundGame copy{fs::canonical(AddSteamGame(second, "Battlefront")), SteamClient::Native};
+    std::vector<std::string> libraries{second.string()};
+    for (int i = 0; i < 9998; ++i) {
+        const fs::path library = root / "libraries" / ("Library " + std::to_string(i));
+        fs::create_directories(library / "steamapps" / "common");
+        libraries.push_back(library.string());
+    }
+    WriteBytes(steam->native / "config" / "libraryfolders.vdf", LibraryFoldersVdf(libraries));
+    const std::size_t before = ThreadsSettleAt(Threads());
+    // The other disk is the Flatpak's alone now.
+    const std::vector<FoundGame> expected = {
+        steam->games[0], copy, steam->games[2], {steam->games[1].folder, SteamClient::Flatpak}};
+    ExpectGames(installer::FindCopiesWithin(1000ms), expected);
+    ExpectGames(installer::FindCopiesWithin(1000ms), expected);
+    // Once the list is read, no thread is left.
+    ExpectGames(installer::FindCopiesWithin(60s), expected);
+    EXPECT_LE(ThreadsSettleAt(before), before);
+}
+
+// Libraries on a disk that does not answer, listed before the copy's: each holds up only the
+// thread that asks it, and another thread is started beside it, up to kMostSteamThreads in all;
+// past that the libraries behind wait, and the search ends at its deadline with what answered.
+TEST_F(SteamLibraries, SilentLibrariesBeforeTheCopyHoldUpOnlyTheirOwnThreadsUpToTheMost) {
+    using installer::kMostSteamThreads;
+    using installer::kSteamThreads;
+    const fs::path late = root / "late disk" / "SteamLibrary";
+    const FoundGame copy{fs::canonical(AddSteamGame(late, "Battlefront")), SteamClient::Native};
+    const fs::path silent = root / "silent disk";
+    struct Case {
+        const char* label;
+        std::size_t silentLibraries;
+        bool copyFound;
+    };
+    const std::vector<Case> cases = {
+        {"more than the pool's threads", 2 * kSteamThreads + 3, true},
+        {"more than the most threads", kMostSteamThreads + 8, false},
+    };
+    const std::vector<FoundGame> all = {
+        steam->games[0], copy, steam->games[2], {steam->games[1].folder, SteamClient::Flatpak}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> libraries;
+        for (std::size_t i = 0; i < c.silentLibraries; ++i) {
+            const fs::path library = silent / c.label / ("Library " + std::to_string(i));
+            fs::create_directories(library / "steamapps" / "common");
+            libraries.push_back(library.string());
+        }
+        libraries.push_back(late.string());
+        WriteBytes(steam->native / "config" / "libraryfolders.vdf", LibraryFoldersVdf(libraries));
+        const std::size_t before = ThreadsSettleAt(Threads());
+        installer::platform::faults::Stall(fs::canonical(silent).string());
+        std::vector<FoundGame> expected = all;
+        if (!c.copyFound)
+            expected.erase(expected.begin() + 1);
+        {
+            SCOPED_TRACE("while the disk is silent");
+            ExpectGames(installer::FindCopiesWithin(2s), expected);
+        }
+        // One thread waits on each silent library, as many as there may be.
+        const std::size_t waiting = before + std::min(c.silentLibraries, kMostSteamThreads);
+        EXPECT_LE(ThreadsSettleAt(waiting), waiting);
+        installer::platform::faults::Unstall();
+        // Once the disk answers, what lies behind it is found, and the threads end.
+        ExpectGames(installer::FindCopiesWithin(60s), all);
+        EXPECT_LE(ThreadsSettleAt(before), before);
+    }
+}
+
 // A library on a FUSE file system of the test's own whose driver is stopped, as a network disk
 // whose server died: the kernel holds every call on it until the driver answers.
 class StoppedDisk {

@@ -4,6 +4,8 @@
 // answered by its seam at once, so what is timed is the click up to the dialog. Run it under
 // Wine in the prefix to measure: one that finder.sh's copies are in, or an empty one:
 //     xvfb-run -a wine win32_browse_bench.exe [BROWSES]
+// or in a prefix of its own with a Steam that lists thousands of libraries:
+//     xvfb-run -a bench/win32/browse-libraries.sh build/win32/bench/win32_browse_bench.exe
 
 #include "BenchSupport.h"
 #include "Unit1.h"
@@ -28,8 +30,11 @@ int main(int argc, char** argv) {
     bench::WriteFileOf(home.home() + "\\data\\list.bft", "cor#kas#");
     bench::WriteFileOf(home.game(), "MZ");
 
+    // The first search meets no worker of an earlier one, as the first Browse after a start.
+    const double searching = bench::Seconds();
     const std::size_t copies = installer::FindCopiesWithin(ui::kCopySearchLimit).size();
-    std::printf("copies found: %zu\n", copies);
+    std::printf("first search: %.3f ms, copies found: %zu\n", (bench::Seconds() - searching) * 1e3,
+                copies);
 
     TForm1 form;
     form.Show();

@@ -63,7 +63,18 @@ std::string FolderOf(const std::string& path) {
     return separator == std::string::npos ? "" : path.substr(0, separator);
 }
 
-// GOG's keys of the game, whatever product id each has: an exeFile of the game's name.
+// The last name of path as Windows reads it, without the dots and spaces it ends in.
+std::string FileNameOf(const std::string& path) {
+    std::string name = path.substr(path.find_last_of("\\/") + 1);
+    while (!name.empty() && (name.back() == '.' || name.back() == ' '))
+        name.pop_back();
+    return name;
+}
+
+// GOG's keys of the game, whatever product id each has, as Galaxy and the offline installers
+// write them: path, the game's folder, with exe (the executable's absolute path), exeFile (its
+// name, or a path below path) or neither. A key whose exeFile or exe names another program is
+// another game's. Each value is read as Windows reads another program's path.
 void AddGogCandidates(std::vector<TCandidate>& candidates) {
     for (const std::string& name :
          platform::RegistrySubKeys(RegistryHive::LocalMachine, kGogGames)) {
@@ -72,16 +83,36 @@ void AddGogCandidates(std::vector<TCandidate>& candidates) {
             return platform::RegistryText(RegistryHive::LocalMachine, key, valueName);
         };
         const std::optional<std::string> exeFile = value("exeFile");
-        if (!exeFile || !EqualsIgnoringCase(*exeFile, kGameFile))
+        const std::optional<std::string> exe = value("exe");
+        const std::optional<std::string> path = value("path");
+        const std::optional<std::string>& program = exeFile ? exeFile : exe;
+        if (program && !EqualsIgnoringCase(FileNameOf(*program), kGameFile))
             continue;
-        // exe names the executable itself, path the game's folder.
-        if (const std::optional<std::string> exe = value("exe");
-            exe && platform::IsAbsolutePath(*exe))
-            candidates.push_back({*exe, CopySource::Gog});
-        if (const std::optional<std::string> path = value("path");
-            path && platform::IsAbsolutePath(*path))
-            candidates.push_back({platform::PathBelow(*path, std::string("GameData/") + kGameFile),
-                                  CopySource::Gog});
+        const auto add = [&](const std::string& executable) {
+            try {
+                candidates.push_back({platform::RecordedPath(executable), CopySource::Gog});
+            } catch (...) {
+                // A path the system cannot take names no copy.
+            }
+        };
+        if (exe && platform::IsAbsolutePath(*exe) &&
+            EqualsIgnoringCase(FileNameOf(*exe), kGameFile))
+            add(*exe);
+        if (exeFile && platform::IsAbsolutePath(*exeFile))
+            add(*exeFile);
+        if (!path || !platform::IsAbsolutePath(*path))
+            continue;
+        std::string folder;
+        try {
+            folder = platform::RecordedPath(*path);
+        } catch (...) {
+            continue;
+        }
+        // exeFile below path: "GameData\BattlefrontII.exe", or the name alone where path is
+        // the GameData folder itself.
+        if (exeFile && !platform::IsAbsolutePath(*exeFile))
+            add(platform::PathBelow(folder, *exeFile));
+        add(platform::PathBelow(folder, std::string("GameData/") + kGameFile));
     }
 }
 

@@ -21,8 +21,9 @@ class TInstalledSearch {
     TInstalledSearch& operator=(const TInstalledSearch&) = delete;
 
     // The copies whose GameData\BattlefrontII.exe exists, once by real path, in a stable order:
-    // GOG's (by key name, each key's exe value before its path + GameData), then the disc's (in
-    // the order of the Program Files folders); what has not answered by deadline is left out.
+    // GOG's (by key name; in a key its exe, then path + exeFile, then path + GameData), then
+    // the disc's (in the order of the Program Files folders); what has not answered by deadline
+    // is left out.
     // Each copy's executable and folder are real paths.
     std::vector<TFoundCopy> Copies(const Deadline& deadline);
 

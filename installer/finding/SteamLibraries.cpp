@@ -144,14 +144,19 @@ struct TPathAnswer {
     std::optional<std::string> real;
 };
 
-// The roots, libraries and game paths share one lock, as a search waits on them together; one
-// with no thread to spare finds nothing, as without Steam. Never destroyed: a worker may outlive
+// The roots, libraries and game paths share one lock and one pool, as a search waits on them
+// together: a list of thousands of libraries is read by a few threads from its start, and one
+// with no thread to spare finds nothing, as without Steam. A thread on a disk that does not
+// answer has another started beside it after kStalled. Never destroyed: a worker may outlive
 // every search.
+constexpr std::chrono::milliseconds kStalled{100};
+
 struct TSteamWorkers {
     TWorkerLock lock;
-    TWorkers<TRootAnswer> roots{lock};
-    TWorkers<TLibraryAnswer> libraries{lock};
-    TWorkers<TPathAnswer> paths{lock};
+    TWorkerPool pool{lock, kSteamThreads, kMostSteamThreads, kStalled};
+    TPooledWorkers<TRootAnswer> roots{pool};
+    TPooledWorkers<TLibraryAnswer> libraries{pool};
+    TPooledWorkers<TPathAnswer> paths{pool};
 };
 
 TSteamWorkers& Workers() {
@@ -174,8 +179,13 @@ void AskRoot(const std::string& path, TRootAnswer& answer) {
             platform::ReadFileStart(platform::PathBelow(*real, list), kLibraryListLimit);
         if (!text)
             continue;
-        for (std::string& library : LibraryPathsOf(*text))
-            listed.push_back(std::move(library));
+        for (const std::string& library : LibraryPathsOf(*text)) {
+            try {
+                listed.push_back(platform::RecordedPath(library));
+            } catch (...) {
+                // A path the system cannot take names no library.
+            }
+        }
     }
     Report([&] {
         answer.real = real;
@@ -212,11 +222,13 @@ struct TSearch {
     std::vector<std::shared_ptr<TRootAnswer>> roots;
     std::vector<std::vector<std::shared_ptr<TLibraryAnswer>>> libraries; // by root
     std::vector<bool> listed;                                            // by root
+    std::vector<std::size_t> answered; // by root: its first library that is not answered enough
 };
 
-// The roots and libraries of home, each asked on a worker of its own, until enough(search)
-// holds of every library's answer or the deadline passes: a root or library that does not
-// answer in time is left out alone. Called and returns with the lock held.
+// The roots and libraries of home, each asked by a work of its own on the pool, each list from
+// its start, until enough(search) holds of every library's answer or the deadline passes: a root
+// or library that does not answer in time is left out alone. enough never becomes false again.
+// Called and returns with the lock held, which is released while threads start.
 template <class Enough>
 TSearch Search(std::unique_lock<std::mutex>& hold, std::vector<TRoot> roots,
                const Deadline& deadline, Enough enough) {
@@ -226,32 +238,47 @@ TSearch Search(std::unique_lock<std::mutex>& hold, std::vector<TRoot> roots,
     for (const TRoot& root : search.paths) {
         const std::string path = root.path;
         search.roots.push_back(
-            workers.roots.Ask(path, [path](TRootAnswer& answer) { AskRoot(path, answer); }));
+            workers.roots.Ask(path, 0, [path](TRootAnswer& answer) { AskRoot(path, answer); }));
     }
     search.libraries.resize(search.roots.size());
     search.listed.resize(search.roots.size());
+    search.answered.resize(search.roots.size());
+    workers.pool.Start(hold);
     for (;;) {
         bool allListed = true;
+        bool asked = false;
         for (std::size_t i = 0; i < search.roots.size(); ++i) {
             if (search.listed[i] || !search.roots[i]->done) {
                 allListed &= search.listed[i];
                 continue;
             }
             search.listed[i] = true;
-            for (const std::string& path : search.roots[i]->listed) {
+            asked = true;
+            const std::vector<std::string>& listed = search.roots[i]->listed;
+            for (std::size_t rank = 0; rank < listed.size(); ++rank) {
+                const std::string& path = listed[rank];
                 if (Usable(path))
                     search.libraries[i].push_back(workers.libraries.Ask(
-                        path, [path](TLibraryAnswer& answer) { AskLibrary(path, answer); }));
+                        path, rank, [path](TLibraryAnswer& answer) { AskLibrary(path, answer); }));
             }
         }
+        if (asked) {
+            // The lock was let go meanwhile: what answered then is looked at again.
+            workers.pool.Start(hold);
+            continue;
+        }
+        // Each library is looked at until it has answered: a long list once, not at each tell.
         bool answered = allListed;
-        for (const auto& libraries : search.libraries) {
-            for (const auto& library : libraries)
-                answered = answered && enough(*library);
+        for (std::size_t i = 0; i < search.libraries.size(); ++i) {
+            const auto& libraries = search.libraries[i];
+            std::size_t& next = search.answered[i];
+            while (next < libraries.size() && enough(*libraries[next]))
+                ++next;
+            answered = answered && next == libraries.size();
         }
         if (answered)
             return search;
-        if (!workers.lock.Wait(hold, deadline))
+        if (!workers.pool.Wait(hold, deadline))
             return search;
     }
 }
@@ -292,8 +319,13 @@ std::vector<TRoot> RootsOf(const std::string& home) {
          {std::tuple{RegistryHive::CurrentUser, "Software\\Valve\\Steam", "SteamPath"},
           std::tuple{RegistryHive::LocalMachine, "SOFTWARE\\Valve\\Steam", "InstallPath"}}) {
         const std::optional<std::string> path = platform::RegistryText(hive, key, name);
-        if (path && Usable(*path))
-            roots.push_back({*path, SteamClient::Native});
+        if (!path || !Usable(*path))
+            continue;
+        try {
+            roots.push_back({platform::RecordedPath(*path), SteamClient::Native});
+        } catch (...) {
+            // A path the system cannot take names no Steam.
+        }
     }
     return roots;
 }
@@ -338,7 +370,7 @@ std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string
     std::unique_lock<std::mutex> hold(workers.lock.mutex);
     // The game's own disk may not answer either.
     const std::shared_ptr<TPathAnswer> game =
-        workers.paths.Ask(executable, [executable](TPathAnswer& answer) {
+        workers.paths.Ask(executable, 0, [executable](TPathAnswer& answer) {
             const std::optional<std::string> real =
                 platform::RealPath(platform::GamePath(executable));
             Report([&] { answer.real = real; });
@@ -347,7 +379,7 @@ std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string
         Search(hold, std::move(roots), deadline,
                [](const TLibraryAnswer& library) { return library.resolved || library.done; });
     while (!game->done) {
-        if (!workers.lock.Wait(hold, deadline))
+        if (!workers.pool.Wait(hold, deadline))
             break;
     }
     if (!game->real)

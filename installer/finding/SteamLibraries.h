@@ -17,6 +17,11 @@ namespace installer {
 // The most of a library list that is read; the rest of a larger file is ignored.
 inline constexpr std::size_t kLibraryListLimit = 4 * 1024 * 1024;
 
+// The threads that read the roots and libraries while they answer, and the most there are with
+// those that wait on disks that do not answer.
+inline constexpr std::size_t kSteamThreads = 8;
+inline constexpr std::size_t kMostSteamThreads = 64;
+
 // The library folders a libraryfolders.vdf lists, in file order, in Steam's old form
 // ("1" "/path") and its new one ("1" { "path" "/path" }). Outside input: yields the complete
 // paths it holds before any break, and never a path with a byte 0.
@@ -39,9 +44,12 @@ using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 
 // The copies in folders below the libraries' steamapps/common/ whose GameData/BattlefrontII.exe
 // exists (in any case), once per real folder, in the libraries' order and by name within one;
-// each copy's folder lies in its library's real path. Each root and each library is read on a
-// worker of its own: one on a disk that does not answer by deadline is left out alone, with
-// what was found in it before, and the others are still found.
+// each copy's folder lies in its library's real path. The roots and libraries are read in the
+// lists' order by kSteamThreads threads, each library alone: one on a disk that does not answer
+// by deadline is left out alone, with what was found in it before, and the others are still
+// found, with a thread started beside each that waits, up to kMostSteamThreads in all. The
+// registry's roots and the listed libraries are read as Windows reads another program's path
+// (platform::RecordedPath).
 std::vector<TFoundCopy> FindSteamGames(const std::string& home, const Deadline& deadline = {});
 
 // The Steam copy executable is, when a library of a Steam in home holds it (the first library

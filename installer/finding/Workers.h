@@ -1,8 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +17,7 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace installer {
 
@@ -98,6 +103,162 @@ template <class Answer> class TWorkers {
 
   private:
     TWorkerLock& lock_;
+    std::map<std::string, std::shared_ptr<Answer>> inFlight_;
+};
+
+// A bounded number of threads that run queued works by rank, and in the order they were queued
+// within one, so that a long list is read from its start however long it is, beside the start of
+// another (rank: the place in its list), and no thread is started with the lock held. A thread that
+// has been on one work longer than stalled (a disk that does not answer) no longer counts: another
+// is started beside it, up to most threads in all; past that the works behind wait until one
+// answers. A thread ends when nothing is queued. Keep it where it is never destroyed: a thread may
+// outlive every search.
+class TWorkerPool {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    TWorkerPool(TWorkerLock& lock, std::size_t threads, std::size_t most, Clock::duration stalled)
+        : lock_(lock), threads_(threads), most_(most), stalled_(stalled) {}
+
+    // Queues work, which runs without the lock, then finish, under it; finish alone when no
+    // thread could be started for it. With the lock held: no thread is started here.
+    void Queue(std::size_t rank, std::function<void()> work, std::function<void()> finish) {
+        queue_.emplace(rank, TWork{std::move(work), std::move(finish)});
+    }
+
+    // Starts the threads that the queue wants, with hold on the lock, which is released while
+    // they start.
+    void Start(std::unique_lock<std::mutex>& hold) {
+        const std::size_t answering = Answering(Clock::now());
+        std::size_t wanted =
+            std::min(queue_.size(), threads_ > answering ? threads_ - answering : 0);
+        wanted = std::min(wanted, most_ - std::min(most_, running_.size()));
+        if (wanted == 0)
+            return;
+        // Counted before they run, so that another search does not start them again.
+        std::vector<std::list<TThread>::iterator> starting;
+        starting.reserve(wanted);
+        for (std::size_t i = 0; i < wanted; ++i)
+            starting.push_back(running_.emplace(running_.end()));
+        hold.unlock();
+        std::vector<std::list<TThread>::iterator> failed;
+        for (const auto thread : starting) {
+            try {
+                std::thread([this, thread] { Run(thread); }).detach();
+            } catch (const std::system_error&) {
+                failed.push_back(thread);
+            }
+        }
+        hold.lock();
+        for (const auto thread : failed)
+            running_.erase(thread);
+        if (running_.empty() && !queue_.empty()) {
+            // No thread to spare: nothing is found for what waits.
+            for (auto& [rank, work] : queue_)
+                work.finish();
+            queue_.clear();
+            lock_.changed.notify_all();
+        }
+    }
+
+    // Waits once, with hold on the lock, for a worker to tell, or until a thread is due beside
+    // one that has not answered in time, which is then started; false when the deadline passed.
+    bool Wait(std::unique_lock<std::mutex>& hold,
+              const std::optional<Clock::time_point>& deadline) {
+        std::optional<Clock::time_point> until = deadline;
+        if (!queue_.empty() && running_.size() < most_) {
+            const Clock::time_point now = Clock::now();
+            // One that has not taken its work yet is looked at again as if it took it now.
+            for (const TThread& thread : running_) {
+                const Clock::time_point due = thread.since.value_or(now) + stalled_;
+                if (due > now && (!until || due < *until))
+                    until = due;
+            }
+        }
+        bool told = true;
+        if (until)
+            told = lock_.changed.wait_until(hold, *until) != std::cv_status::timeout;
+        else
+            lock_.changed.wait(hold);
+        Start(hold);
+        return told || !deadline || Clock::now() < *deadline;
+    }
+
+  private:
+    struct TWork {
+        std::function<void()> work;
+        std::function<void()> finish;
+    };
+    // A running thread, on a work since when it took it (none: between works).
+    struct TThread {
+        std::optional<Clock::time_point> since;
+    };
+
+    // The threads that have not been on one work longer than stalled. With the lock held.
+    std::size_t Answering(Clock::time_point now) const {
+        std::size_t answering = 0;
+        for (const TThread& thread : running_)
+            answering += !thread.since || now - *thread.since < stalled_;
+        return answering;
+    }
+
+    void Run(std::list<TThread>::iterator self) {
+        std::unique_lock<std::mutex> hold(lock_.mutex);
+        // A thread back from a stall ends where enough others answer.
+        while (!queue_.empty() && Answering(Clock::now()) <= threads_) {
+            TWork work = std::move(queue_.begin()->second);
+            queue_.erase(queue_.begin());
+            self->since = Clock::now();
+            hold.unlock();
+            try {
+                work.work();
+            } catch (...) {
+                // Nothing more is found there.
+            }
+            hold.lock();
+            self->since.reset();
+            work.finish();
+            lock_.changed.notify_all();
+        }
+        running_.erase(self);
+    }
+
+    TWorkerLock& lock_;
+    const std::size_t threads_;
+    const std::size_t most_;
+    const Clock::duration stalled_;
+    std::multimap<std::size_t, TWork> queue_; // equal ranks in the order queued
+    std::list<TThread> running_;
+};
+
+// TWorkers' keys, each asked by one work at a time, on a pool's threads by rank.
+// Answer has a bool done, set under the lock when its work is through.
+template <class Answer> class TPooledWorkers {
+  public:
+    explicit TPooledWorkers(TWorkerPool& pool) : pool_(pool) {}
+
+    // The answer of the work that asks about key, queued unless one is queued or at it still.
+    // Called with the lock held; the pool's Start runs it, by rank. work(answer) writes what it
+    // finds through TWorkerLock::Report as it goes; a work that throws leaves what was written.
+    template <class Work>
+    std::shared_ptr<Answer> Ask(const std::string& key, std::size_t rank, Work work) {
+        if (const auto running = inFlight_.find(key); running != inFlight_.end())
+            return running->second;
+        auto answer = std::make_shared<Answer>();
+        pool_.Queue(
+            rank, [answer, work = std::move(work)]() mutable { work(*answer); },
+            [this, answer, key] {
+                answer->done = true;
+                if (const auto running = inFlight_.find(key);
+                    running != inFlight_.end() && running->second == answer)
+                    inFlight_.erase(running);
+            });
+        inFlight_.emplace(key, answer);
+        return answer;
+    }
+
+  private:
+    TWorkerPool& pool_;
     std::map<std::string, std::shared_ptr<Answer>> inFlight_;
 };
 

@@ -32,6 +32,14 @@ std::string ShownPath(const std::string& path);
 // ("C:\") or a share ("\\server\").
 bool IsAbsolutePath(std::string_view path);
 
+// A path that another program recorded (a registry value, a line of its own files), as the
+// system reads it: on Windows as GetFullPathNameW makes it, which drops the dots and spaces at
+// the end of the last name and one dot at the end of each other name, so that Tamarvell's
+// literal "\\?\" form names what that program meant ("C:\Games\SWBF2." is "C:\Games\SWBF2").
+// A relative path, a path in the "\\?\" form already and every path on POSIX stay as they are.
+// What the player chose is never read so: it is taken literally.
+std::string RecordedPath(const std::string& path);
+
 // folder followed by relative, a "/"-separated path below it, in the system's spelling (on
 // Windows with backslashes), each part as GamePath finds it.
 std::string PathBelow(const std::string& folder, std::string_view relative);

@@ -34,6 +34,10 @@ std::string ShownPath(const std::string& path) {
     return posix::Native(path);
 }
 
+std::string RecordedPath(const std::string& path) {
+    return path;
+}
+
 bool IsUsablePath(std::string_view path) {
     return path.find('\\') == std::string_view::npos;
 }

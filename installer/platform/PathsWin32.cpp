@@ -31,6 +31,13 @@ bool IsAbsolutePath(std::string_view path) {
     return path.size() >= 3 && separator(path[0]) && separator(path[1]);
 }
 
+std::string RecordedPath(const std::string& path) {
+    if (!IsAbsolutePath(path) || path.rfind("\\\\?\\", 0) == 0)
+        return path;
+    // Wine's RtlGetFullPathName_U (collapse_path) drops them so too.
+    return win32::Utf8(win32::SystemFullPath(win32::Utf16(path)));
+}
+
 std::string PathBelow(const std::string& folder, std::string_view relative) {
     std::string path = folder;
     if (!path.empty() && path.back() != '\\' && path.back() != '/')

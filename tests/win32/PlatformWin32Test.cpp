@@ -11,6 +11,7 @@
 #include "installer/platform/Copies.h"
 #include "installer/platform/Faults.h"
 #include "installer/platform/Files.h"
+#include "installer/platform/Folders.h"
 #include "installer/platform/Paths.h"
 #include "installer/platform/TempFile.h"
 
@@ -241,6 +242,37 @@ TEST_F(PlatformWin32, TheCurrentDirectoryIsTheSystemsOwn) {
     EXPECT_EQ(platform::CurrentDirectory(), expected);
     EXPECT_EQ(platform::GamePath("C:\\Game\\DATA\\_lvl_pc\\Mission.LVL"),
               "C:\\Game\\DATA\\_lvl_pc\\Mission.LVL");
+}
+
+// A path another program recorded is read as Windows reads it, while Tamarvell's own paths keep
+// every name as spelled: "Game." names the folder Game only so.
+TEST_F(PlatformWin32, ARecordedPathIsReadAsWindowsReadsIt) {
+    const struct {
+        const char* recorded;
+        const char* read;
+    } cases[] = {
+        {"C:\\GOG Games\\SWBF2.", "C:\\GOG Games\\SWBF2"},
+        {"C:\\GOG Games\\SWBF2 ", "C:\\GOG Games\\SWBF2"},
+        {"C:\\GOG Games\\SWBF2 . .", "C:\\GOG Games\\SWBF2"},
+        // Inside the path one dot goes, a space stays.
+        {"C:\\Games.\\SWBF2", "C:\\Games\\SWBF2"},
+        {"C:\\Games \\SWBF2", "C:\\Games \\SWBF2"},
+        {"c:/program files/steam", "c:\\program files\\steam"},
+        {"C:\\Games\\SWBF2", "C:\\Games\\SWBF2"},
+        // Literal already, or not a path of its own: as it is.
+        {"\\\\?\\C:\\Games\\SWBF2.", "\\\\?\\C:\\Games\\SWBF2."},
+        {"Games\\SWBF2.", "Games\\SWBF2."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::RecordedPath(c.recorded), c.read) << c.recorded;
+
+    fs::create_directories(root / "Game" / "GameData");
+    WriteBytes(root / "Game" / "GameData" / "BattlefrontII.exe", "MZ");
+    const std::string dotted = (root / "Game.").string();
+    EXPECT_FALSE(
+        platform::IsRegularFile(platform::PathBelow(dotted, "GameData/BattlefrontII.exe")));
+    EXPECT_TRUE(platform::IsRegularFile(
+        platform::PathBelow(platform::RecordedPath(dotted), "GameData/BattlefrontII.exe")));
 }
 
 // The stand-in game writes its working directory to cwd.txt beside itself.

@@ -4,7 +4,8 @@
 # Steam's and GOG's values (Steam's own path as Steam writes it, lower case with "/"), two
 # Steam libraries, one on a second drive letter, a broken library list, another game's GOG key
 # and a disc copy; a 64-bit prefix with the values in the 32-bit view and decoys in the 64-bit
-# one; and an empty prefix, where the open dialog starts as it always did.
+# one; a prefix with GOG's keys in each shape its installers write; one whose Steam lists ten
+# thousand libraries; and an empty prefix, where the open dialog starts as it always did.
 # Usage: finder.sh FINDER_TESTS_EXE (under an X server)
 set -euo pipefail
 test_exe=$1
@@ -146,6 +147,87 @@ GOG|C:\\GOG Games\\Star Wars Battlefront II\\GameData\\BattlefrontII.exe|C:\\GOG
 GOG|C:\\GOG Games\\Only64\\GameData\\BattlefrontII.exe|C:\\GOG Games\\Only64
 Disc|C:\\Program Files (x86)\\LucasArts\\Star Wars Battlefront II\\GameData\\BattlefrontII.exe|C:\\Program Files (x86)\\LucasArts\\Star Wars Battlefront II
 Disc|C:\\Program Files\\LucasArts\\Star Wars Battlefront II\\GameData\\BattlefrontII.exe|C:\\Program Files\\LucasArts\\Star Wars Battlefront II"
+
+# GOG's keys in each shape that Galaxy and the offline installers write, one a line:
+# id|path|exe|exeFile|the game's folder below C:\ ("-": none). Another game's key (no exeFile, an
+# exe of its own) whose folder holds the game all the same; keys naming a folder or file that
+# is gone; paths ending in a dot or a space, as Windows drops them. And a Steam whose own path
+# ends in a dot and whose list names a library with a trailing space.
+new_prefix gog-keys win32
+gog_keys=(
+    '1000000001|C:\GOG Games\Galaxy|C:\GOG Games\Galaxy\GameData\BattlefrontII.exe|BattlefrontII.exe|GOG Games/Galaxy'
+    '1000000002|C:\GOG Games\No ExeFile|C:\GOG Games\No ExeFile\GameData\BattlefrontII.exe||GOG Games/No ExeFile'
+    '1000000003|C:\GOG Games\Path Only|||GOG Games/Path Only'
+    '1000000004|C:\GOG Games\Bare\GameData||BattlefrontII.exe|GOG Games/Bare'
+    '1000000005|C:\GOG Games\Outer||Game\GameData\BattlefrontII.exe|GOG Games/Outer/Game'
+    '1000000006|C:\GOG Games\Gone||BattlefrontII.exe|-'
+    '1000000007|C:\GOG Games\Empty|C:\GOG Games\Empty\GameData\BattlefrontII.exe|BattlefrontII.exe|-'
+    '1000000008|C:\GOG Games\Dotted.|||GOG Games/Dotted'
+    '1000000009|C:\GOG Games\Spaced |||GOG Games/Spaced'
+    '1000000010|C:\GOG Games\Other|C:\GOG Games\Other\other.exe||GOG Games/Other'
+)
+for key in "${gog_keys[@]}"; do
+    IFS='|' read -r id path exe exe_file folder <<<"$key"
+    reg "$gog\\$id" path "$path"
+    [ -z "$exe" ] || reg "$gog\\$id" exe "$exe"
+    [ -z "$exe_file" ] || reg "$gog\\$id" exeFile "$exe_file"
+    [ "$folder" = - ] || game "$drive_c/$folder"
+done
+mkdir -p "$drive_c/GOG Games/Empty/GameData"
+game "$drive_c/Steam/steamapps/common/SWBF2"
+game "$drive_c/Library/steamapps/common/Battlefront"
+vdf "$drive_c/Steam/config/libraryfolders.vdf" '"libraryfolders"
+{
+	"0"
+	{
+		"path"		"C:\\Library "
+	}
+}
+'
+reg 'HKLM\SOFTWARE\Valve\Steam' InstallPath 'C:\Steam.'
+run gog-keys "Steam|C:\\Steam\\steamapps\\common\\SWBF2\\GameData\\BattlefrontII.exe|C:\\Steam\\steamapps\\common\\SWBF2
+Steam|C:\\Library\\steamapps\\common\\Battlefront\\GameData\\BattlefrontII.exe|C:\\Library\\steamapps\\common\\Battlefront
+GOG|C:\\GOG Games\\Galaxy\\GameData\\BattlefrontII.exe|C:\\GOG Games\\Galaxy
+GOG|C:\\GOG Games\\No ExeFile\\GameData\\BattlefrontII.exe|C:\\GOG Games\\No ExeFile
+GOG|C:\\GOG Games\\Path Only\\GameData\\BattlefrontII.exe|C:\\GOG Games\\Path Only
+GOG|C:\\GOG Games\\Bare\\GameData\\BattlefrontII.exe|C:\\GOG Games\\Bare
+GOG|C:\\GOG Games\\Outer\\Game\\GameData\\BattlefrontII.exe|C:\\GOG Games\\Outer\\Game
+GOG|C:\\GOG Games\\Dotted\\GameData\\BattlefrontII.exe|C:\\GOG Games\\Dotted
+GOG|C:\\GOG Games\\Spaced\\GameData\\BattlefrontII.exe|C:\\GOG Games\\Spaced"
+
+# A Steam that lists ten thousand libraries, empty but for the second and the 23rd, with 20
+# before the 23rd that stop answering in one of the tests: the first copy is found within the
+# finders' second, so that the dialog opens on it, and the other beside the silent ones.
+new_prefix many-libraries win32
+steam="$drive_c/Program Files/Steam"
+libraries="$drive_c/Libraries"
+mkdir -p "$steam/config" "$steam/steamapps/common"
+game "$libraries/Second/steamapps/common/Star Wars Battlefront II"
+game "$libraries/Late/steamapps/common/Star Wars Battlefront II"
+folders=()
+entries=('C:\\Libraries\\Second')
+for ((i = 1; i <= 20; ++i)); do
+    folders+=("$libraries/Early $i/steamapps/common")
+    entries+=('C:\\Libraries\\Early '"$i")
+done
+entries+=('C:\\Libraries\\Late')
+for ((i = 1; i <= 9977; ++i)); do
+    folders+=("$libraries/Library $i/steamapps/common")
+    entries+=('C:\\Libraries\\Library '"$i")
+done
+mkdir -p "${folders[@]}"
+{
+    printf '"libraryfolders"\n{\n'
+    for i in "${!entries[@]}"; do
+        printf '\t"%d"\n\t{\n\t\t"path"\t\t"%s"\n\t}\n' "$i" "${entries[$i]}"
+    done
+    printf '}\n'
+} >"$steam/config/libraryfolders.vdf"
+reg 'HKCU\Software\Valve\Steam' SteamPath 'c:/program files/steam'
+run many-libraries "Steam|C:\\Libraries\\Second\\steamapps\\common\\Star Wars Battlefront II\\GameData\\BattlefrontII.exe|C:\\Libraries\\Second\\steamapps\\common\\Star Wars Battlefront II
+Steam|C:\\Libraries\\Late\\steamapps\\common\\Star Wars Battlefront II\\GameData\\BattlefrontII.exe|C:\\Libraries\\Late\\steamapps\\common\\Star Wars Battlefront II" \
+    "C:\\Libraries\\Early
+C:\\Libraries\\Second"
 
 # Nothing installed: nothing is found, and the dialog starts in Tamarvell's folder.
 new_prefix empty win32
