@@ -1,6 +1,7 @@
 #include "InstalledCopies.h"
 
 #include "Workers.h"
+#include "installer/CaseInsensitive.h"
 
 #include "installer/platform/Folders.h"
 #include "installer/platform/Paths.h"
@@ -18,7 +19,6 @@ namespace {
 using platform::RegistryHive;
 
 constexpr const char* kGogGames = "SOFTWARE\\GOG.com\\Games";
-constexpr const char* kGameFile = "BattlefrontII.exe";
 constexpr const char* kDiscFolder = "LucasArts/Star Wars Battlefront II";
 
 struct TCandidate {
@@ -33,20 +33,14 @@ struct TCheck {
 };
 
 // Each executable is checked by one worker at a time, so the threads are bounded by the
-// folders that do not answer. Never destroyed: a worker may outlive every search.
-TWorkerLock& ChecksLock() {
-    static TWorkerLock* const lock = new TWorkerLock;
-    return *lock;
-}
-
-TWorkers<TCheck>& Checks() {
-    static TWorkers<TCheck>* const checks = new TWorkers<TCheck>(ChecksLock());
-    return *checks;
+// folders that do not answer.
+TFinderWorkers<TCheck>& Checks() {
+    return Lasting<TFinderWorkers<TCheck>>();
 }
 
 // The check of executable, started unless one is still at it. Called with the lock held.
 std::shared_ptr<TCheck> Check(const std::string& executable) {
-    return Checks().Ask(executable, [executable] {
+    return Checks().workers.Ask(executable, [executable] {
         TCheck check;
         try {
             if (platform::IsRegularFile(executable))
@@ -86,7 +80,7 @@ void AddGogCandidates(std::vector<TCandidate>& candidates) {
         const std::optional<std::string> exe = value("exe");
         const std::optional<std::string> path = value("path");
         const std::optional<std::string>& program = exeFile ? exeFile : exe;
-        if (program && !EqualsIgnoringCase(FileNameOf(*program), kGameFile))
+        if (program && !EqualsIgnoringCase(FileNameOf(*program), kExecutableName))
             continue;
         const auto add = [&](const std::string& executable) {
             try {
@@ -96,7 +90,7 @@ void AddGogCandidates(std::vector<TCandidate>& candidates) {
             }
         };
         if (exe && platform::IsAbsolutePath(*exe) &&
-            EqualsIgnoringCase(FileNameOf(*exe), kGameFile))
+            EqualsIgnoringCase(FileNameOf(*exe), kExecutableName))
             add(*exe);
         if (exeFile && platform::IsAbsolutePath(*exeFile))
             add(*exeFile);
@@ -112,15 +106,14 @@ void AddGogCandidates(std::vector<TCandidate>& candidates) {
         // the GameData folder itself.
         if (exeFile && !platform::IsAbsolutePath(*exeFile))
             add(platform::PathBelow(folder, *exeFile));
-        add(platform::PathBelow(folder, std::string("GameData/") + kGameFile));
+        add(platform::PathBelow(folder, kExecutableInCopy));
     }
 }
 
 void AddDiscCandidates(std::vector<TCandidate>& candidates) {
     for (const std::string& programFiles : platform::ProgramFilesFolders()) {
         const std::string folder = platform::PathBelow(programFiles, kDiscFolder);
-        candidates.push_back(
-            {platform::PathBelow(folder, std::string("GameData/") + kGameFile), CopySource::Disc});
+        candidates.push_back({platform::PathBelow(folder, kExecutableInCopy), CopySource::Disc});
     }
 }
 
@@ -138,7 +131,7 @@ TInstalledSearch::TInstalledSearch() : state_(std::make_unique<TState>()) {
         // A record the system cannot give as text names no copy; the disc's are still looked at.
     }
     AddDiscCandidates(state_->candidates);
-    const std::lock_guard<std::mutex> hold(ChecksLock().mutex);
+    const std::lock_guard<std::mutex> hold(Checks().lock.mutex);
     for (const TCandidate& candidate : state_->candidates)
         state_->checks.push_back(Check(candidate.executable));
 }
@@ -146,7 +139,7 @@ TInstalledSearch::TInstalledSearch() : state_(std::make_unique<TState>()) {
 TInstalledSearch::~TInstalledSearch() = default;
 
 std::vector<TFoundCopy> TInstalledSearch::Copies(const Deadline& deadline) {
-    TWorkerLock& lock = ChecksLock();
+    TWorkerLock& lock = Checks().lock;
     std::unique_lock<std::mutex> hold(lock.mutex);
     const auto allDone = [this] {
         for (const auto& check : state_->checks) {

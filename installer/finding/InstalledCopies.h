@@ -3,6 +3,7 @@
 // The game's copies that Windows installers record: GOG's in the registry, the disc's in its
 // usual folder below each Program Files folder. On POSIX there are none.
 
+#include "Deadline.h"
 #include "FoundCopy.h"
 #include "SteamLibraries.h"
 

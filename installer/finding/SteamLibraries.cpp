@@ -1,7 +1,9 @@
 #include "SteamLibraries.h"
 
 #include "KeyValues.h"
+#include "LauncherPaths.h"
 #include "Workers.h"
+#include "installer/CaseInsensitive.h"
 #include "installer/platform/Folders.h"
 #include "installer/platform/Paths.h"
 #include "installer/platform/Registry.h"
@@ -45,18 +47,6 @@ struct TRoot {
 
 bool IsNumber(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// An absolute path that Tamarvell can use (on POSIX: none with a backslash), without a byte 0.
-bool Usable(const std::string& path) {
-    return platform::IsAbsolutePath(path) && platform::IsUsablePath(path) &&
-           path.find('\0') == std::string::npos;
-}
-
-std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
 }
 
 // steamapps/common in whatever case the library has it.
@@ -160,8 +150,7 @@ struct TSteamWorkers {
 };
 
 TSteamWorkers& Workers() {
-    static TSteamWorkers* const workers = new TSteamWorkers;
-    return *workers;
+    return Lasting<TSteamWorkers>();
 }
 
 // Runs update on an answer under the lock, and tells the searches.
@@ -208,7 +197,7 @@ void AskLibrary(const std::string& path, TLibraryAnswer& answer) {
         if (!platform::IsUsablePath(name))
             continue;
         const std::string folder = platform::PathBelow(common, name);
-        const std::string executable = commonFolder.PathBelow(name + "/GameData/BattlefrontII.exe");
+        const std::string executable = commonFolder.PathBelow(name + "/" + kExecutableInCopy);
         if (!platform::IsRegularFile(executable))
             continue;
         if (const std::optional<std::string> game = platform::RealPath(folder))
@@ -257,7 +246,7 @@ TSearch Search(std::unique_lock<std::mutex>& hold, std::vector<TRoot> roots,
             const std::vector<std::string>& listed = search.roots[i]->listed;
             for (std::size_t rank = 0; rank < listed.size(); ++rank) {
                 const std::string& path = listed[rank];
-                if (Usable(path))
+                if (IsUsableAbsolutePath(path))
                     search.libraries[i].push_back(workers.libraries.Ask(
                         path, rank, [path](TLibraryAnswer& answer) { AskLibrary(path, answer); }));
             }
@@ -310,7 +299,7 @@ bool Done(const TLibraryAnswer& library) {
 std::vector<TRoot> RootsOf(const std::string& home) {
     std::vector<TRoot> roots;
     const std::string base = WithoutTrailingSlashes(home);
-    if (Usable(base)) {
+    if (IsUsableAbsolutePath(base)) {
         for (const THomeRoot& root : kHomeRoots)
             roots.push_back({base + root.belowHome, root.client});
     }
@@ -319,7 +308,7 @@ std::vector<TRoot> RootsOf(const std::string& home) {
          {std::tuple{RegistryHive::CurrentUser, "Software\\Valve\\Steam", "SteamPath"},
           std::tuple{RegistryHive::LocalMachine, "SOFTWARE\\Valve\\Steam", "InstallPath"}}) {
         const std::optional<std::string> path = platform::RegistryText(hive, key, name);
-        if (!path || !Usable(*path))
+        if (!path || !IsUsableAbsolutePath(*path))
             continue;
         try {
             roots.push_back({platform::RecordedPath(*path), SteamClient::Native});
@@ -362,7 +351,7 @@ std::vector<TFoundCopy> FindSteamGames(const std::string& home, const Deadline& 
 std::optional<TFoundCopy> SteamCopyOf(const std::string& home, const std::string& executable,
                                       const Deadline& deadline) {
     const std::string base = WithoutTrailingSlashes(home);
-    if (!Usable(base))
+    if (!IsUsableAbsolutePath(base))
         return std::nullopt;
     // The registry is read before the workers' lock is taken.
     std::vector<TRoot> roots = RootsOf(base);

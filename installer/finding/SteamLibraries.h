@@ -3,6 +3,7 @@
 // The game's copies in Steam's libraries, on the Steams of this user (native and Flatpak) and
 // on the one the registry names (Windows).
 
+#include "Deadline.h"
 #include "FoundCopy.h"
 
 #include <chrono>
@@ -38,9 +39,6 @@ struct TSteamLibrary {
 // lists.
 // A listed path that is not absolute (or on POSIX holds a backslash) is skipped.
 std::vector<TSteamLibrary> SteamLibraries(const std::string& home);
-
-// The time by which a search ends; none: it waits for every answer.
-using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 
 // The copies in folders below the libraries' steamapps/common/ whose GameData/BattlefrontII.exe
 // exists (in any case), once per real folder, in the libraries' order and by name within one;

@@ -70,21 +70,15 @@ struct TAnswer {
 };
 
 // As the Steam finder's: a folder is asked by one worker at a time, so that searches meeting a
-// disk that does not answer add no threads. Never destroyed: a worker may outlive every search.
-TWorkerLock& WorkersLock() {
-    static TWorkerLock* const lock = new TWorkerLock;
-    return *lock;
-}
-
-TWorkers<TAnswer>& Workers() {
-    static TWorkers<TAnswer>* const workers = new TWorkers<TAnswer>(WorkersLock());
-    return *workers;
+// disk that does not answer add no threads.
+TFinderWorkers<TAnswer>& Workers() {
+    return Lasting<TFinderWorkers<TAnswer>>();
 }
 
 // The answer of the worker that runs work for key, started unless one is still at it; nothing
 // is found where work throws. Called with the lock held.
 template <class Work> std::shared_ptr<TAnswer> Ask(const std::string& key, Work work) {
-    return Workers().Ask(key, std::move(work));
+    return Workers().workers.Ask(key, std::move(work));
 }
 
 TAnswer AskHeroic(const std::string& config, const std::string& home, bool flatpak) {
@@ -334,7 +328,7 @@ std::shared_ptr<TWineSearch> StartWineSearch(const TWineHomes& homes) {
     const std::string bottles = homes.dataHome + "/bottles/bottles";
     const std::string flatpakBottles = home + kFlatpakBottlesData;
 
-    const std::unique_lock<std::mutex> hold(WorkersLock().mutex);
+    const std::unique_lock<std::mutex> hold(Workers().lock.mutex);
     search->launchers = {
         Ask("heroic:" + heroic, [heroic, home] { return AskHeroic(heroic, home, false); }),
         Ask("heroic:" + flatpakHeroic,
@@ -369,7 +363,7 @@ std::shared_ptr<TWineSearch> StartWineSearch(const TWineHomes& homes) {
 
 std::vector<TFoundCopy> FinishWineSearch(TWineSearch& search,
                                          std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock<std::mutex> hold(WorkersLock().mutex);
+    std::unique_lock<std::mutex> hold(Workers().lock.mutex);
     // The prefixes a launcher names are asked as soon as it answers.
     for (;;) {
         bool done = true;
@@ -412,7 +406,7 @@ std::vector<TFoundCopy> FinishWineSearch(TWineSearch& search,
             for (const auto& bottle : group)
                 done = done && bottle->done;
         }
-        if (done || !WorkersLock().Wait(hold, deadline))
+        if (done || !Workers().lock.Wait(hold, deadline))
             break;
     }
     std::vector<TFoundCopy> copies;

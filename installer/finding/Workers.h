@@ -1,7 +1,11 @@
 #pragma once
 
+// The workers of the finders: threads that each ask one folder, which may lie on a disk that
+// does not answer, and the lock and condition by which they tell the searches.
+
+#include "Deadline.h"
+
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -21,17 +25,6 @@
 
 namespace installer {
 
-inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 // The lock of a finder's workers and the condition they tell; the tables one search waits on
 // together share one.
 struct TWorkerLock {
@@ -39,8 +32,7 @@ struct TWorkerLock {
     std::condition_variable changed;
 
     // Waits once for a worker to tell, with hold on mutex; false when the deadline passed.
-    bool Wait(std::unique_lock<std::mutex>& hold,
-              const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+    bool Wait(std::unique_lock<std::mutex>& hold, const Deadline& deadline) {
         if (!deadline) {
             changed.wait(hold);
             return true;
@@ -105,6 +97,18 @@ template <class Answer> class TWorkers {
     TWorkerLock& lock_;
     std::map<std::string, std::shared_ptr<Answer>> inFlight_;
 };
+
+// A finder's one kind of workers with the lock they tell by.
+template <class Answer> struct TFinderWorkers {
+    TWorkerLock lock;
+    TWorkers<Answer> workers{lock};
+};
+
+// The one T, made at first use and never destroyed: a worker may outlive every search.
+template <class T> T& Lasting() {
+    static T* const lasting = new T;
+    return *lasting;
+}
 
 // A bounded number of threads that run queued works by rank, and in the order they were queued
 // within one, so that a long list is read from its start however long it is, beside the start of
