@@ -8,6 +8,7 @@
 #include "platform/Faults.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/ShownText.h"
 
 #include <cstdint>
 #include <exception>

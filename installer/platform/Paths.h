@@ -6,6 +6,7 @@
 // system. Every failure throws IoError with the code of the error box's table, or InstallError.
 // Callers hold no #ifdef.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,18 +58,14 @@ class TOpenFolder {
     std::string PathBelow(std::string_view relative) const;
 
   private:
+    struct THeld; // what the system holds open of the folder, where it could be opened as spelled
     std::string folder_;
-    int fd_ = -1; // POSIX: the folder when it could be opened as spelled
+    std::unique_ptr<const THeld> held_;
 };
 
 // Every entry of path's folder whose name is path's own without regard to case, the one spelled
 // as given first; on Windows, which ignores case, path itself where something is there. None
 // when the folder cannot be read.
 std::vector<std::string> Spellings(const std::string& path);
-
-// Text read as 8-bit bytes (a map list's entry) as the system shows it, in the installer's text:
-// on Windows from the ANSI code page into UTF-8, as the A functions would show it; on POSIX the
-// bytes as they are, which the locale's UTF-8 shows.
-std::string ShownText(std::string_view bytes);
 
 } // namespace installer::platform

@@ -111,26 +111,34 @@ std::string GamePath(const std::string& path) {
                         absolute ? 1 : 0);
 }
 
-TOpenFolder::TOpenFolder(const std::string& folder)
-    : folder_(Native(folder.empty() || folder.back() == '/' ? folder : folder + "/")),
-      fd_(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+struct TOpenFolder::THeld {
+    explicit THeld(int opened) : fd(opened) {}
+    ~THeld() { ::close(fd); }
+    THeld(const THeld&) = delete;
+    THeld& operator=(const THeld&) = delete;
+    const int fd;
+};
 
-TOpenFolder::~TOpenFolder() {
-    if (fd_ >= 0)
-        ::close(fd_);
+TOpenFolder::TOpenFolder(const std::string& folder)
+    : folder_(Native(folder.empty() || folder.back() == '/' ? folder : folder + "/")) {
+    if (const int fd = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); fd >= 0)
+        held_ = std::make_unique<const THeld>(fd);
 }
+
+TOpenFolder::~TOpenFolder() = default;
 
 std::string TOpenFolder::PathBelow(std::string_view relative) const {
     // Opened as spelled, the folder resolves to itself; otherwise the whole path is resolved.
     const std::string native = Native(std::string(relative));
-    if (fd_ < 0)
+    if (!held_)
         return GamePath(folder_ + native);
+    const int fd = held_->fd;
     struct stat info;
     if (!native.empty() && native[0] != '/' &&
-        ::fstatat(fd_, native.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        ::fstatat(fd, native.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
         return folder_ + native;
     // "./": a part below that begins with a separator stays below the folder.
-    return ResolveParts(fd_, folder_, "./", native, 0);
+    return ResolveParts(fd, folder_, "./", native, 0);
 }
 
 bool IsAbsolutePath(std::string_view path) {
@@ -161,10 +169,6 @@ std::vector<std::string> Spellings(const std::string& path) {
             std::swap(found.front(), found.back());
     }
     return found;
-}
-
-std::string ShownText(std::string_view bytes) {
-    return std::string(bytes);
 }
 
 } // namespace installer::platform

@@ -47,6 +47,9 @@ std::string PathBelow(const std::string& folder, std::string_view relative) {
     return path;
 }
 
+// Windows resolves every path by itself: nothing is held.
+struct TOpenFolder::THeld {};
+
 TOpenFolder::TOpenFolder(const std::string& folder) : folder_(folder) {}
 
 TOpenFolder::~TOpenFolder() = default;
@@ -59,10 +62,6 @@ std::vector<std::string> Spellings(const std::string& path) {
     if (::GetFileAttributesW(win32::Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES)
         return {};
     return {path};
-}
-
-std::string ShownText(std::string_view bytes) {
-    return win32::Utf8FromCodePage(bytes);
 }
 
 } // namespace installer::platform

@@ -10,6 +10,7 @@
 #include "installer/State.h"
 #include "installer/finding/Finders.h"
 #include "installer/platform/Paths.h"
+#include "installer/platform/ShownText.h"
 #include "installer/platform/WideText.h"
 #include "resource.h"
 #include "ui/common/Layout.h"

@@ -1,0 +1,9 @@
+#include "ShownText.h"
+
+namespace installer::platform {
+
+std::string ShownText(std::string_view bytes) {
+    return std::string(bytes);
+}
+
+} // namespace installer::platform
