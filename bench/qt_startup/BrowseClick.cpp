@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using bench::Median;
+using bench::Report;
 using bench::TimeBrowse;
 using bench::Write;
 
@@ -51,12 +52,6 @@ void MakeHome(const fs::path& home, const fs::path& disk) {
     Write(native / "config/libraryfolders.vdf",
           "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + disk.string() +
               "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + native.string() + "\"\n\t}\n}\n");
-}
-
-void Report(const char* label, const std::vector<double>& times) {
-    std::printf("%-44s median %8.1f ms (min %8.1f, max %8.1f)\n", label, Median(times),
-                *std::min_element(times.begin(), times.end()),
-                *std::max_element(times.begin(), times.end()));
 }
 
 } // namespace

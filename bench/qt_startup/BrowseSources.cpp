@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using bench::Median;
+using bench::Report;
 using bench::TimeBrowse;
 using bench::Write;
 
@@ -203,12 +204,6 @@ std::vector<double> TimeFinding(int times, std::size_t expected) {
         finding.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
     return finding;
-}
-
-void Report(const char* label, const std::vector<double>& times) {
-    std::printf("%-40s median %8.2f ms (min %8.2f, max %8.2f)\n", label, Median(times),
-                *std::min_element(times.begin(), times.end()),
-                *std::max_element(times.begin(), times.end()));
 }
 
 void UseHome(const fs::path& home, bool sources) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -24,6 +25,12 @@ void Write(const std::filesystem::path& path, const std::string& text) {
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+void Report(const char* label, const std::vector<double>& times) {
+    std::printf("%-44s median %8.2f ms (min %8.2f, max %8.2f)\n", label, Median(times),
+                *std::min_element(times.begin(), times.end()),
+                *std::max_element(times.begin(), times.end()));
 }
 
 std::vector<double> TimeBrowse(TForm1& form, int clicks) {

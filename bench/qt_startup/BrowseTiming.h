@@ -17,6 +17,9 @@ void Write(const std::filesystem::path& path, const std::string& text);
 
 double Median(std::vector<double> values);
 
+// One line of label's times in milliseconds: their median, least and most.
+void Report(const char* label, const std::vector<double>& times);
+
 // Milliseconds from each click on Browse to its dialog being up; the dialog is then cancelled.
 std::vector<double> TimeBrowse(TForm1& form, int clicks);
 
