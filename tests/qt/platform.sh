@@ -4,6 +4,7 @@
 # on the platform asked for, or exit status 1 with one sentence on standard error, never a
 # signal. Usage: platform.sh RUN_DIR CLOSE_WINDOW
 set -euo pipefail
+. "$(dirname "$0")/x11.sh"
 run_dir=$1 close_window=$2
 
 # Without a display, bring one up for this test only.
@@ -53,16 +54,6 @@ fail() {
     exit 1
 }
 
-# The caption's shown top-level window on the X server, or nothing.
-x11_window() {
-    local window
-    # A window that goes while xwininfo walks the tree fails that walk: the next one is whole.
-    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Tamarvell": \("Tamarvell"/ { print $1; exit }') ||
-        true
-    if [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsViewable"; then
-        echo "$window"
-    fi
-}
 
 # Waits until the test command succeeds while the program runs; fails where it ends first.
 wait_for() {
@@ -79,7 +70,7 @@ wait_for() {
 started_offscreen() {
     grep -q 'Successfully loaded Qt platform plugin "offscreen"' "$scratch/err.log"
 }
-on_x11() { [ -n "$(x11_window)" ]; }
+on_x11() { [ -n "$(tamarvell_window)" ]; }
 
 refused() {
     echo "Tamarvell cannot open its window: QT_QPA_PLATFORM is set to \"$1\", a platform that" \
@@ -120,13 +111,8 @@ for row in "${cases[@]}"; do
     if [ "$with_display" = yes ]; then set_+=("DISPLAY=$display"); else unset_+=(-u DISPLAY); fi
     if [ "$expected" = offscreen ]; then set_+=("QT_LOGGING_RULES=qt.qpa.plugin.debug=true"); fi
 
-    # The window of the case before stays on the X server until the server has seen its program
-    # end: a window found below is this case's own.
     deadline=$((SECONDS + guard))
-    while [ -n "$(x11_window)" ]; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "the case before's window stays on the X server"
-        sleep 0.05
-    done
+    no_tamarvell_window_within "$guard" || fail "the case before's window stays on the X server"
     # The guard kills a hang; timeout passes on the program's status, or its signal.
     # In a process group of its own, which the cleanup ends whole.
     (cd "$scratch/run" &&
@@ -167,7 +153,7 @@ for row in "${cases[@]}"; do
         pid=
         [ "$status" -eq 143 ] || fail "ended with status $status before it was stopped"
         grep -q "^Tamarvell" "$scratch/err.log" && fail "a word of Tamarvell's on offscreen"
-        [ -z "$(x11_window)" ] || fail "a window on X11 where offscreen was asked for"
+        [ -z "$(tamarvell_window)" ] || fail "a window on X11 where offscreen was asked for"
         ;;
     esac
     echo "$case: $expected"

@@ -4,6 +4,7 @@
 # clean exit. Usage: smoke.sh RUN_DIR CLOSE_WINDOW [COMMAND...], the program started through
 # COMMAND where one is given (taskset -c 0: on one processor).
 set -euo pipefail
+. "$(dirname "$0")/x11.sh"
 run_dir=$1 close_window=$2
 
 # Without a display, bring one up for this test only.
@@ -21,24 +22,9 @@ trap cleanup EXIT
 cp -a "$run_dir/." "$scratch/"
 cd "$scratch"
 
-# A shown top-level window that carries the caption, or nothing.
-shown_window() {
-    local window
-    # A window that goes while xwininfo walks the tree fails that walk: the next one is whole.
-    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Tamarvell": \("Tamarvell"/ { print $1; exit }') ||
-        true
-    if [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsViewable"; then
-        echo "$window"
-    fi
-}
-
-# The window of a Tamarvell that has just ended stays on the X server until the server has seen
-# it end: the window looked for below is this start's own.
-for _ in $(seq 1 1200); do
-    [ -z "$(shown_window)" ] && break
-    sleep 0.05
-done
-if [ -n "$(shown_window)" ]; then echo "an earlier Tamarvell's window stays on the X server"; exit 1; fi
+if ! no_tamarvell_window_within 60; then
+    echo "an earlier Tamarvell's window stays on the X server"; exit 1
+fi
 
 # A session bus that is not there: with no address at all, the D-Bus library forks to launch
 # one, and under ASan that child can hang before it runs anything.
@@ -52,7 +38,7 @@ for _ in $(seq 1 200); do
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "Tamarvell ended before its window appeared:"; cat "$scratch/out.log"; exit 1
     fi
-    window=$(shown_window)
+    window=$(tamarvell_window)
     [ -n "$window" ] && break
     sleep 0.05
 done
