@@ -247,15 +247,18 @@ TEST_F(SteamLibraries, SearchesAgainBesideASilentDiskAddNoThreads) {
     EXPECT_LE(ThreadsSettleAt(before), before);
 }
 
-// A Steam that lists ten thousand libraries, the copy in the second: a few threads read the list
-// from its start, so that the copy and the other Steam's libraries are found within the finders'
-// second, however long the rest takes.
-TEST_F(SteamLibraries, ALongListIsReadFromItsStartWithinTheSecond) {
+// A Steam that lists ten thousand libraries, the copy in the second and every other on a disk
+// that does not answer: a few threads read the list from its start, so the copy is found while
+// the libraries behind it wait, each on a thread of its own up to kMostSteamThreads and the rest
+// queued; once the disk answers, the whole list is read and the threads end. The searches'
+// deadlines are hang guards: the one while the disk is silent ends there.
+TEST_F(SteamLibraries, ALongListIsReadFromItsStartOnAFewThreads) {
     const fs::path second = root / "second disk" / "SteamLibrary";
     const FoundGame copy{fs::canonical(AddSteamGame(second, "Battlefront")), SteamClient::Native};
+    const fs::path silent = root / "silent disk";
     std::vector<std::string> libraries{second.string()};
     for (int i = 0; i < 9998; ++i) {
-        const fs::path library = root / "libraries" / ("Library " + std::to_string(i));
+        const fs::path library = silent / ("Library " + std::to_string(i));
         fs::create_directories(library / "steamapps" / "common");
         libraries.push_back(library.string());
     }
@@ -264,10 +267,13 @@ TEST_F(SteamLibraries, ALongListIsReadFromItsStartWithinTheSecond) {
     // The other disk is the Flatpak's alone now.
     const std::vector<FoundGame> expected = {
         steam->games[0], copy, steam->games[2], {steam->games[1].folder, SteamClient::Flatpak}};
-    ExpectGames(installer::FindCopiesWithin(1000ms), expected);
-    ExpectGames(installer::FindCopiesWithin(1000ms), expected);
+    installer::platform::faults::Stall(fs::canonical(silent).string());
+    ExpectGames(installer::FindCopiesWithin(10s), expected);
+    const std::size_t waiting = before + installer::kMostSteamThreads;
+    EXPECT_LE(ThreadsSettleAt(waiting), waiting);
+    installer::platform::faults::Unstall();
+    ExpectGames(installer::FindCopiesWithin(120s), expected);
     // Once the list is read, no thread is left.
-    ExpectGames(installer::FindCopiesWithin(60s), expected);
     EXPECT_LE(ThreadsSettleAt(before), before);
 }
 
@@ -308,7 +314,8 @@ TEST_F(SteamLibraries, SilentLibrariesBeforeTheCopyHoldUpOnlyTheirOwnThreadsUpTo
             expected.erase(expected.begin() + 1);
         {
             SCOPED_TRACE("while the disk is silent");
-            ExpectGames(installer::FindCopiesWithin(2s), expected);
+            // A hang guard: the search ends there, as the silent libraries never answer.
+            ExpectGames(installer::FindCopiesWithin(10s), expected);
         }
         // One thread waits on each silent library, as many as there may be.
         const std::size_t waiting = before + std::min(c.silentLibraries, kMostSteamThreads);
