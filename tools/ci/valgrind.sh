@@ -12,11 +12,12 @@ echo "== valgrind $tests"
 # with a stopped FUSE disk is left to the other builds: valgrind runs one thread at a time, and
 # a worker stuck on that disk stops the whole program there.
 # The kill trials too: they count kills that land during a copy, which valgrind's slowness
-# only makes take longer; and the searches beside a silent disk, whose answers from the other
+# only makes take longer; and the searches beside a silent disk (Steam's, a bottle's, and the
+# long library list's whose libraries behind the copy are silent), whose answers from the other
 # disks valgrind's one thread at a time brings in after the deadline. They run in the debug and
 # sanitizer builds. The model's sequences are few here: each one's files are MiB, which
 # memcheck reads byte by byte; the other builds run hundreds.
 TAMARVELL_MODEL_SEQUENCES=3 timeout 600 valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
     --errors-for-leak-kinds=definite --show-leak-kinds=definite --track-fds=no \
     --trace-children=no --quiet "$tests" --gtest_brief=1 \
-    --gtest_filter=-SteamLibraries.ALibraryOnAStoppedFileSystemIsLeftOutAlone:SteamLibraries.SearchesAgainBesideASilentDiskAddNoThreads:WineFinder.ASourceThatDoesNotAnswerIsLeftOutAlone:MissionInstallPosix.AKillAtAnyMoment*
+    --gtest_filter=-SteamLibraries.ALibraryOnAStoppedFileSystemIsLeftOutAlone:SteamLibraries.SearchesAgainBesideASilentDiskAddNoThreads:SteamLibraries.ALongListIsReadFromItsStartOnAFewThreads:SteamLibraries.SilentLibrariesBeforeTheCopyHoldUpOnlyTheirOwnThreadsUpToTheMost:WineFinder.ASourceThatDoesNotAnswerIsLeftOutAlone:WineFinder.ABottleElsewhereThatDoesNotAnswerIsLeftOutAlone:MissionInstallPosix.AKillAtAnyMoment*
